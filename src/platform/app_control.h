@@ -1,0 +1,20 @@
+// Application control the backends implement: frame-rate request, full screen,
+// quitting. Platforms without an equivalent make the step a no-op.
+#pragma once
+
+namespace Platform {
+
+class AppControl {
+public:
+    virtual ~AppControl() = default;
+    virtual void SetTargetFrameRate(int framesPerSecond) = 0;
+    virtual void SetFullScreen(bool fullScreen) = 0;
+    // Ends the frame loop after the current frame; the process then exits 0.
+    virtual void Quit() = 0;
+    virtual bool QuitRequested() const = 0;
+
+    static AppControl& Current();
+    static void SetCurrent(AppControl* control);
+};
+
+} // namespace Platform

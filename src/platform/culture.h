@@ -1,0 +1,42 @@
+// The device culture through ICU: the general date-time text (short date, a
+// space, long time) and its lenient parse, culture-aware string compare, the
+// system language, and number patterns. The current culture is settable
+// ("ko-KR", "th-TH"); by default it comes from the environment (LANG).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/local_clock.h"
+
+namespace Platform {
+
+class Culture {
+public:
+    static void SetCurrent(const std::string& bcp47Tag);
+    static std::string Current();
+
+    // The culture's general date-time pattern, in the culture's own calendar
+    // (Buddhist years under th-TH).
+    static std::string FormatGeneral(const DateTime& time);
+    // Lenient parse with the current culture; nothing when the text does not parse.
+    static std::optional<DateTime> ParseGeneral(std::string_view text);
+
+    // <0, 0, >0 in the current culture's collation order.
+    static int Compare(std::string_view a, std::string_view b);
+
+    // "#,##0"-style grouping of an integer in the invariant culture ("1,234").
+    static std::string FormatGrouped(long long value);
+
+    // The device language as a BCP 47 tag ("ko-KR", "zh-Hant-TW", "pt-BR").
+    // Settable for tests; by default from the environment (LANGUAGE/LC_ALL/LANG).
+    static std::string SystemLanguage();
+    static void SetSystemLanguage(const std::string& bcp47Tag);
+
+    // Lower-cases one UTF-8 text with the current culture's rules.
+    static std::string ToLower(std::string_view text);
+    static std::string ToUpper(std::string_view text);
+};
+
+} // namespace Platform

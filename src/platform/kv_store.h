@@ -1,0 +1,34 @@
+// The persistent key-value store (integers and texts) on SQLite.
+//
+// One table, WAL journal. Every setter commits its own transaction before it
+// returns, so a value survives the process being killed right after the
+// setter; Flush() checkpoints the journal into the main file with a full sync
+// (power-loss safe). A store file that cannot be opened or read as ours is
+// renamed aside ("<file>.damaged-<time>"), one error is logged and a fresh
+// store is started. Reads of a missing key give the caller's default.
+// Main thread only (the store is also safe to use from one other thread at a time).
+#pragma once
+
+#include <string>
+
+namespace Platform {
+
+class Prefs {
+public:
+    // Opens (or creates) the store at path; closes any store open before.
+    static bool Open(const std::string& path);
+    static void Close();
+    static bool IsOpen();
+    static std::string Path();
+
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static void Flush();
+};
+
+} // namespace Platform

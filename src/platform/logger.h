@@ -1,0 +1,63 @@
+// The platform logger: five log types and one replaceable handler.
+//
+// Every line goes through the current handler; the default handler writes to
+// stderr and to the log file set with SetLogFile. Replace the handler to filter
+// or forward lines (remote error reports do); restore it with ResetHandler.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+enum class LogType { Log, Warning, Error, Exception, Assert };
+
+// "Log", "Warning", "Error", "Exception", "Assert".
+std::string_view LogTypeName(LogType type);
+
+// message, stack trace (may be empty), type.
+using LogHandler = std::function<void(const std::string& message, const std::string& stackTrace, LogType type)>;
+
+class Logger {
+public:
+    static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
+
+    // Returns the handler that was in place, so callers can chain to it.
+    static LogHandler SetHandler(LogHandler handler);
+    static void ResetHandler();
+    static LogHandler DefaultHandler();
+
+    // Default handler also appends to this file; empty path turns the file off.
+    static void SetLogFile(const std::string& path);
+    // Default handler writes to stderr unless silenced (tests, driver).
+    static void SetStderrEnabled(bool enabled);
+};
+
+} // namespace Platform
+
+// The call sites game code uses.
+namespace Debug {
+inline void Log(std::string_view message) { Platform::Logger::Write(Platform::LogType::Log, message); }
+inline void LogWarning(std::string_view message) { Platform::Logger::Write(Platform::LogType::Warning, message); }
+inline void LogError(std::string_view message) { Platform::Logger::Write(Platform::LogType::Error, message); }
+inline void LogException(std::string_view message, std::string_view stackTrace = {}) {
+    Platform::Logger::Write(Platform::LogType::Exception, message, stackTrace);
+}
+inline void LogAssert(std::string_view message) { Platform::Logger::Write(Platform::LogType::Assert, message); }
+
+template <typename... Args>
+void Logf(fmt::format_string<Args...> format, Args&&... args) {
+    Log(fmt::format(format, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void LogWarningf(fmt::format_string<Args...> format, Args&&... args) {
+    LogWarning(fmt::format(format, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void LogErrorf(fmt::format_string<Args...> format, Args&&... args) {
+    LogError(fmt::format(format, std::forward<Args>(args)...));
+}
+} // namespace Debug
