@@ -1,7 +1,8 @@
 // The device culture through ICU: the general date-time text (short date, a
 // space, long time) and its lenient parse, culture-aware string compare, the
 // system language, and number patterns. The current culture is settable
-// ("ko-KR", "th-TH"); by default it comes from the environment (LANG).
+// ("ko-KR", "th-TH"); by default it comes from the environment (LC_ALL,
+// LC_TIME, LANG; "en-US" when none names a language).
 #pragma once
 
 #include <optional>
@@ -20,7 +21,9 @@ public:
     // The culture's general date-time pattern, in the culture's own calendar
     // (Buddhist years under th-TH).
     static std::string FormatGeneral(const DateTime& time);
-    // Lenient parse with the current culture; nothing when the text does not parse.
+    // Lenient parse with the current culture (the general text, the short date
+    // alone as midnight, or the invariant ISO form); nothing when the text does
+    // not parse as a whole.
     static std::optional<DateTime> ParseGeneral(std::string_view text);
 
     // <0, 0, >0 in the current culture's collation order.
@@ -30,7 +33,8 @@ public:
     static std::string FormatGrouped(long long value);
 
     // The device language as a BCP 47 tag ("ko-KR", "zh-Hant-TW", "pt-BR").
-    // Settable for tests; by default from the environment (LANGUAGE/LC_ALL/LANG).
+    // Settable for tests ("" returns to the environment); by default from
+    // LANGUAGE, LC_ALL, LC_MESSAGES, LANG, else "en-US".
     static std::string SystemLanguage();
     static void SetSystemLanguage(const std::string& bcp47Tag);
 

@@ -5,7 +5,11 @@
 // setter; Flush() checkpoints the journal into the main file with a full sync
 // (power-loss safe). A store file that cannot be opened or read as ours is
 // renamed aside ("<file>.damaged-<time>"), one error is logged and a fresh
-// store is started. Reads of a missing key give the caller's default.
+// store is started. A store that cannot be opened for another reason (no
+// permission, locked by another process) is left alone: the error is logged
+// and values are kept in memory. Reads of a missing key, or of a value stored
+// as the other kind, give the caller's default. Use before Open logs one error
+// and works on a store in memory, which Open then replaces.
 // Main thread only (the store is also safe to use from one other thread at a time).
 #pragma once
 

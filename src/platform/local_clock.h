@@ -13,8 +13,10 @@ struct DateTime {
     int hour = 0, minute = 0, second = 0, millisecond = 0;
 
     static DateTime MinValue();                      // 0001-01-01 00:00:00
-    static DateTime FromTicks(int64_t millisSinceEpochLocal);
-    int64_t Ticks() const;                           // ms since 0001-01-01, local
+    // Ticks are ms since 0001-01-01 00:00 local; FromTicks is Ticks' inverse
+    // (clamped to years 1..9999).
+    static DateTime FromTicks(int64_t ticks);
+    int64_t Ticks() const;
 
     DateTime AddMilliseconds(int64_t ms) const;
     DateTime AddSeconds(double seconds) const;
@@ -28,7 +30,8 @@ struct DateTime {
     // Seconds from other to this (positive when this is later).
     double SecondsSince(const DateTime& other) const;
 
-    // "2026-12-22T10:00:00" (no zone); ParseIso accepts that and "2026-12-22 10:00:00".
+    // "2026-12-22T10:00:00" (no zone, no milliseconds); ParseIso accepts that,
+    // "2026-12-22 10:00:00" and an optional ".mmm", and rejects impossible dates.
     std::string ToIso() const;
     static bool ParseIso(const std::string& text, DateTime& out);
 

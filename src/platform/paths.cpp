@@ -1,0 +1,69 @@
+#include "platform/paths.h"
+
+#include "platform/logger.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace Platform {
+namespace {
+
+std::mutex& OverrideMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& Override() {
+    static std::string dir;
+    return dir;
+}
+
+std::string CurrentOverride() {
+    std::lock_guard lock(OverrideMutex());
+    return Override();
+}
+
+// $variable/wordlace, or $HOME/homeRelative/wordlace when the variable is unset
+// or not absolute (the XDG rule).
+std::string XdgDir(const char* variable, const char* homeRelative) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return std::string(value) + "/wordlace";
+    const char* home = std::getenv("HOME");
+    const std::string base = (home && home[0] == '/') ? home : "/tmp";
+    return base + "/" + homeRelative + "/wordlace";
+}
+
+// sub empty: the override dir itself.
+std::string UnderOverrideOr(const char* sub, const char* variable, const char* homeRelative) {
+    const std::string dir = CurrentOverride();
+    if (!dir.empty()) return *sub ? dir + "/" + sub : dir;
+    return XdgDir(variable, homeRelative);
+}
+
+} // namespace
+
+std::string Paths::DataDir() { return UnderOverrideOr("", "XDG_DATA_HOME", ".local/share"); }
+std::string Paths::CacheDir() { return UnderOverrideOr("cache", "XDG_CACHE_HOME", ".cache"); }
+std::string Paths::StateDir() { return UnderOverrideOr("state", "XDG_STATE_HOME", ".local/state"); }
+std::string Paths::ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
+
+std::string Paths::PrefsFile() { return DataDir() + "/prefs.sqlite"; }
+
+void Paths::SetDataDirOverride(const std::string& dir) {
+    std::lock_guard lock(OverrideMutex());
+    Override() = dir;
+}
+
+bool Paths::EnsureDir(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        Debug::LogErrorf("Cannot create directory {}: {}", dir, error.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Platform
