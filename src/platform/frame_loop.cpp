@@ -1,0 +1,81 @@
+#include "platform/frame_loop.h"
+
+#include "platform/frame_clock.h"
+#include "platform/logger.h"
+#include "platform/main_thread_queue.h"
+#include "platform/routine.h"
+
+#include <array>
+#include <vector>
+
+namespace Platform {
+namespace {
+
+struct Hook {
+    FrameLoop::HookId id;
+    std::function<void()> run;
+    bool removed = false;
+};
+
+struct LoopState {
+    std::array<std::vector<Hook>, 4> phases;
+    FrameLoop::HookId nextId = 1;
+    int running = 0;
+};
+
+LoopState& State() {
+    static LoopState state;
+    return state;
+}
+
+// Hooks added while a phase runs start next frame; removed ones stop at once.
+void RunPhase(FramePhase phase) {
+    LoopState& s = State();
+    std::vector<Hook>& hooks = s.phases[static_cast<size_t>(phase)];
+    ++s.running;
+    const size_t count = hooks.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (hooks[i].removed) continue;
+        const std::function<void()> run = hooks[i].run; // the hook may remove itself
+        try {
+            run();
+        } catch (const std::exception& e) {
+            Debug::LogException(fmt::format("Frame hook failed: {}", e.what()));
+        } catch (...) {
+            Debug::LogException("Frame hook failed: unknown exception");
+        }
+    }
+    --s.running;
+    if (s.running == 0) std::erase_if(hooks, [](const Hook& h) { return h.removed; });
+}
+
+} // namespace
+
+FrameLoop::HookId FrameLoop::AddHook(FramePhase phase, std::function<void()> hook) {
+    LoopState& s = State();
+    const HookId id = s.nextId++;
+    s.phases[static_cast<size_t>(phase)].push_back({id, std::move(hook)});
+    return id;
+}
+
+void FrameLoop::RemoveHook(HookId id) {
+    LoopState& s = State();
+    for (auto& hooks : s.phases) {
+        for (Hook& h : hooks)
+            if (h.id == id) h.removed = true;
+        if (s.running == 0) std::erase_if(hooks, [](const Hook& h) { return h.removed; });
+    }
+}
+
+void FrameLoop::RunFrame() {
+    FrameClock::BeginFrame();
+    RunPhase(FramePhase::Input);
+    RunPhase(FramePhase::Update);
+    Scheduler::RunRoutines();
+    RunPhase(FramePhase::Animation);
+    RunPhase(FramePhase::Draw);
+    Scheduler::RunEndOfFrame();
+    MainThreadQueue::Drain();
+}
+
+} // namespace Platform

@@ -1,0 +1,54 @@
+#include "platform/main_thread_queue.h"
+
+#include "platform/logger.h"
+
+#include <mutex>
+#include <vector>
+
+namespace Platform {
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> work;
+};
+
+Queue& TheQueue() {
+    static Queue queue;
+    return queue;
+}
+
+} // namespace
+
+void MainThreadQueue::Post(std::function<void()> work) {
+    if (!work) return;
+    Queue& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    q.work.push_back(std::move(work));
+}
+
+void MainThreadQueue::Drain() {
+    Queue& q = TheQueue();
+    std::vector<std::function<void()>> batch;
+    {
+        std::lock_guard lock(q.mutex);
+        batch.swap(q.work);
+    }
+    for (auto& work : batch) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Debug::LogException(fmt::format("Main-thread work failed: {}", e.what()));
+        } catch (...) {
+            Debug::LogException("Main-thread work failed: unknown exception");
+        }
+    }
+}
+
+size_t MainThreadQueue::Pending() {
+    Queue& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    return q.work.size();
+}
+
+} // namespace Platform
