@@ -70,7 +70,9 @@ void Time::SetTimeScale(float scale) {
 
 void FrameClock::UseFixedStep(double step) {
     ClockState& s = State();
-    s.realTime = Time::realtimeSinceStartup();
+    // Before the first frame real time starts at zero, so fixed-step runs agree
+    // to the last digit; later it carries on from where it is.
+    s.realTime = s.frames == 0 ? 0.0 : Time::realtimeSinceStartup();
     s.fixed = true;
     s.step = step > 0 ? step : kFixedStep;
     Rebase(s);

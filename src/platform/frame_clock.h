@@ -35,6 +35,7 @@ class FrameClock {
 public:
     static constexpr double kFixedStep = 1.0 / 60.0;
 
+    // Called before the first frame, real time restarts at zero.
     static void UseFixedStep(double step = kFixedStep);
     static void UseRealTime();
     static bool IsFixedStep();
