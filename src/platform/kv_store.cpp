@@ -85,6 +85,10 @@ OpenResult OpenOurs(const std::string& path, sqlite3*& out, std::string& reason)
         const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
         return fail(damaged ? OpenResult::Damaged : OpenResult::Unavailable, ErrorText(db));
     };
+    // One game process owns the store: the exclusive lock spares every read
+    // its file-lock calls and keeps a second instance from writing the same
+    // profile underneath (it gets "database is locked" and runs in memory).
+    if (!memory && !Exec(db, "PRAGMA locking_mode=EXCLUSIVE")) return failFromCode();
     // A garbage file is only noticed at the first read of its header, so run
     // the page checks before trusting it.
     const std::string check = QueryText(db, "PRAGMA quick_check");

@@ -10,6 +10,8 @@
 // and values are kept in memory. Reads of a missing key, or of a value stored
 // as the other kind, give the caller's default. Use before Open logs one error
 // and works on a store in memory, which Open then replaces.
+// The open store is locked to this process (a second process cannot open it
+// while this one has it open).
 // Main thread only (the store is also safe to use from one other thread at a time).
 #pragma once
 

@@ -89,15 +89,36 @@ TEST_F(PrefsTest, FlushCheckpointsTheJournalIntoTheMainFile) {
     Prefs::Flush();
     EXPECT_EQ(std::filesystem::file_size(StorePath() + "-wal"), 0u);
 
-    // The main file alone now holds the value.
+    // The main file alone now holds the value: a copy of it without its
+    // journal reads back in full.
+    const std::string copy = dir.File("copy.sqlite");
+    std::filesystem::copy_file(StorePath(), copy);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(StorePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT length(value) FROM prefs WHERE key = 'key'", -1, &stmt, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(stmt, 0), 10000);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+TEST_F(PrefsTest, ASecondProcessCannotOpenTheStoreWhileItIsOpen) {
+    Prefs::SetInt("mine", 1);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Not Prefs: a fork shares this process's connection state.
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(StorePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc = sqlite3_exec(db, "UPDATE prefs SET value = 2 WHERE key = 'mine'", nullptr, nullptr, nullptr);
+        _exit(rc == SQLITE_BUSY ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another process wrote to the open store";
+    EXPECT_EQ(Prefs::GetInt("mine"), 1);
 }
 
 // The child writes, tells the parent the setters returned, and is killed by the
