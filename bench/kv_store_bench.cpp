@@ -30,49 +30,47 @@ std::vector<std::string> Keys() {
     return keys;
 }
 
-void BM_Write1000Ints(benchmark::State& state) {
+// Each iteration writes all 1,000 keys with write(key, n), n counting up so
+// every write changes the row (SQLite skips rewriting an unchanged one).
+template <typename Write>
+void WriteAll(benchmark::State& state, Write write) {
     TempStore store;
     const std::vector<std::string> keys = Keys();
-    int value = 0;
-    for (auto _ : state)
-        for (const std::string& key : keys) Prefs::SetInt(key, ++value);
-    state.SetItemsProcessed(state.iterations() * 1000);
-}
-BENCHMARK(BM_Write1000Ints)->Unit(benchmark::kMillisecond);
-
-void BM_Write1000Texts(benchmark::State& state) {
-    TempStore store;
-    const std::vector<std::string> keys = Keys();
-    // A text that differs each time: SQLite skips rewriting an unchanged row.
-    const std::string text = "2026. 12. 22. 오후 3:04:";
     int n = 0;
     for (auto _ : state)
-        for (const std::string& key : keys) Prefs::SetString(key, text + std::to_string(++n % 60));
+        for (const std::string& key : keys) write(key, ++n);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
+
+// Each iteration reads all 1,000 keys, stored before with write(key, 7).
+template <typename Write, typename Read>
+void ReadAll(benchmark::State& state, Write write, Read read) {
+    TempStore store;
+    const std::vector<std::string> keys = Keys();
+    for (const std::string& key : keys) write(key, 7);
+    size_t sum = 0;
+    for (auto _ : state)
+        for (const std::string& key : keys) sum += read(key);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+void WriteInt(const std::string& key, int n) { Prefs::SetInt(key, n); }
+void WriteText(const std::string& key, int n) { Prefs::SetString(key, "2026. 12. 22. 오후 3:04:" + std::to_string(n % 60)); }
+
+void BM_Write1000Ints(benchmark::State& state) { WriteAll(state, WriteInt); }
+BENCHMARK(BM_Write1000Ints)->Unit(benchmark::kMillisecond);
+
+void BM_Write1000Texts(benchmark::State& state) { WriteAll(state, WriteText); }
 BENCHMARK(BM_Write1000Texts)->Unit(benchmark::kMillisecond);
 
 void BM_Read1000Ints(benchmark::State& state) {
-    TempStore store;
-    const std::vector<std::string> keys = Keys();
-    for (const std::string& key : keys) Prefs::SetInt(key, 7);
-    long long sum = 0;
-    for (auto _ : state)
-        for (const std::string& key : keys) sum += Prefs::GetInt(key, 0);
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations() * 1000);
+    ReadAll(state, WriteInt, [](const std::string& key) { return static_cast<size_t>(Prefs::GetInt(key, 0)); });
 }
 BENCHMARK(BM_Read1000Ints)->Unit(benchmark::kMillisecond);
 
 void BM_Read1000Texts(benchmark::State& state) {
-    TempStore store;
-    const std::vector<std::string> keys = Keys();
-    for (const std::string& key : keys) Prefs::SetString(key, "value");
-    size_t length = 0;
-    for (auto _ : state)
-        for (const std::string& key : keys) length += Prefs::GetString(key).size();
-    benchmark::DoNotOptimize(length);
-    state.SetItemsProcessed(state.iterations() * 1000);
+    ReadAll(state, WriteText, [](const std::string& key) { return Prefs::GetString(key).size(); });
 }
 BENCHMARK(BM_Read1000Texts)->Unit(benchmark::kMillisecond);
 

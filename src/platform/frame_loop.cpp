@@ -37,13 +37,7 @@ void RunPhase(FramePhase phase) {
     for (size_t i = 0; i < count; ++i) {
         if (hooks[i].removed) continue;
         const std::function<void()> run = hooks[i].run; // the hook may remove itself
-        try {
-            run();
-        } catch (const std::exception& e) {
-            Debug::LogException(fmt::format("Frame hook failed: {}", e.what()));
-        } catch (...) {
-            Debug::LogException("Frame hook failed: unknown exception");
-        }
+        RunGuarded("Frame hook failed", run);
     }
     --s.running;
     if (s.running == 0) std::erase_if(hooks, [](const Hook& h) { return h.removed; });

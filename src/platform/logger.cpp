@@ -81,6 +81,24 @@ void Logger::SetLogFile(const std::string& path) {
     State().file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
 }
 
+void LogExceptionPtr(std::string_view what, std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        Logger::Write(LogType::Exception, fmt::format("{}: {}", what, e.what()));
+    } catch (...) {
+        Logger::Write(LogType::Exception, fmt::format("{}: unknown exception", what));
+    }
+}
+
+void RunGuarded(std::string_view what, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        LogExceptionPtr(what, std::current_exception());
+    }
+}
+
 void Logger::SetStderrEnabled(bool enabled) {
     std::lock_guard lock(State().mutex);
     State().stderrEnabled = enabled;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ public:
     // Default handler writes to stderr unless silenced (tests, driver).
     static void SetStderrEnabled(bool enabled);
 };
+
+// Logs the exception as one Exception line "what: <its message>".
+void LogExceptionPtr(std::string_view what, std::exception_ptr failure);
+// Runs work; an exception it throws is logged with LogExceptionPtr and goes
+// no further, so one failing callback does not end the frame.
+void RunGuarded(std::string_view what, const std::function<void()>& work);
 
 } // namespace Platform
 

@@ -34,15 +34,7 @@ void MainThreadQueue::Drain() {
         std::lock_guard lock(q.mutex);
         batch.swap(q.work);
     }
-    for (auto& work : batch) {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            Debug::LogException(fmt::format("Main-thread work failed: {}", e.what()));
-        } catch (...) {
-            Debug::LogException("Main-thread work failed: unknown exception");
-        }
-    }
+    for (const auto& work : batch) RunGuarded("Main-thread work failed", work);
 }
 
 size_t MainThreadQueue::Pending() {

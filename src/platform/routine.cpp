@@ -76,16 +76,6 @@ bool Reached(double now, double target, double seconds) {
     return now >= target - 1e-6 * std::max(1.0, seconds);
 }
 
-void LogFailure(const char* what, std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        Debug::LogException(fmt::format("{}: {}", what, e.what()));
-    } catch (...) {
-        Debug::LogException(fmt::format("{}: unknown exception", what));
-    }
-}
-
 void CompactTasks() {
     SchedulerState& s = Sched();
     if (s.walking > 0 || s.dead == 0) return;
@@ -107,7 +97,7 @@ void Kill(RoutineTask* task) {
     if (task->owner) std::erase(task->owner->tasks, task);
     task->owner = nullptr;
     task->predicate = nullptr;
-    if (task->done && task->root.promise().exception) LogFailure("Routine failed", task->root.promise().exception);
+    if (task->done && task->root.promise().exception) LogExceptionPtr("Routine failed", task->root.promise().exception);
     // Destroying the frame runs the routine's destructors, which may start or
     // stop routines; the task is already out of every list.
     const Routine::Handle root = std::exchange(task->root, {});
@@ -163,12 +153,8 @@ void RunDueCalls() {
         DelayedCall& c = s.calls[index]; // calls only grows while this runs
         if (c.gone) continue;
         c.gone = true;
-        std::function<void()> call = std::move(c.call);
-        try {
-            call();
-        } catch (...) {
-            LogFailure("Delayed call failed", std::current_exception());
-        }
+        const std::function<void()> call = std::move(c.call);
+        RunGuarded("Delayed call failed", call);
     }
     std::erase_if(s.calls, [](const DelayedCall& c) { return c.gone; });
 }
