@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <csignal>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,34 +120,13 @@ TEST_F(PrefsTest, ASecondProcessCannotOpenTheStoreWhileItIsOpen) {
     EXPECT_EQ(Prefs::GetInt("mine"), 1);
 }
 
-// The child writes, tells the parent the setters returned, and is killed by the
-// parent with SIGKILL while it waits: no close, no flush, no exit handlers.
 TEST_F(PrefsTest, ConfirmedWritesSurviveSigkill) {
     Prefs::SetInt("before", 1);
     Prefs::Close(); // a connection must not cross fork()
-
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        if (!Prefs::Open(StorePath())) _exit(3);
+    ASSERT_TRUE(PlatformTest::WriteThenSigkill(StorePath(), [] {
         for (int i = 0; i < 200; ++i) Prefs::SetInt("n" + std::to_string(i), i * 7);
         Prefs::SetString("last", "written just before the kill");
-        const char confirmed = 'w';
-        if (write(ready[1], &confirmed, 1) != 1) _exit(4);
-        for (;;) pause();
-    }
-    close(ready[1]);
-    char confirmed = 0;
-    ASSERT_EQ(read(ready[0], &confirmed, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    }));
 
     ASSERT_TRUE(Prefs::Open(StorePath()));
     EXPECT_EQ(Prefs::GetInt("before"), 1);

@@ -2,9 +2,16 @@
 // recorder that replaces the logger's handler for one test.
 #pragma once
 
+#include "platform/kv_store.h"
 #include "platform/logger.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,6 +70,36 @@ inline std::string ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Forks a child that opens the store at storePath, runs writes, tells the
+// parent the setters have returned and is then killed by the parent with
+// SIGKILL: no close, no flush, no exit handlers. The caller's store must be
+// closed (a connection must not cross fork()); reopen it afterwards to check.
+inline ::testing::AssertionResult WriteThenSigkill(const std::string& storePath, const std::function<void()>& writes) {
+    int ready[2];
+    if (pipe(ready) != 0) return ::testing::AssertionFailure() << "pipe failed";
+    const pid_t child = fork();
+    if (child < 0) return ::testing::AssertionFailure() << "fork failed";
+    if (child == 0) {
+        close(ready[0]);
+        if (!Platform::Prefs::Open(storePath)) _exit(3);
+        writes();
+        const char confirmed = 'w';
+        if (write(ready[1], &confirmed, 1) != 1) _exit(4);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char confirmed = 0;
+    const bool wrote = read(ready[0], &confirmed, 1) == 1;
+    close(ready[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!wrote) return ::testing::AssertionFailure() << "the child did not confirm its writes";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return ::testing::AssertionFailure() << "the child was not killed by SIGKILL";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace PlatformTest
