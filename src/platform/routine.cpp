@@ -132,7 +132,16 @@ void WalkTasks(Due due) {
     const size_t count = s.tasks.size();
     for (size_t i = 0; i < count; ++i) {
         RoutineTask* task = s.tasks[i].get();
-        if (!task->dead && !task->running && due(*task)) Resume(task);
+        if (task->dead || task->running) continue;
+        bool ready = false;
+        try {
+            ready = due(*task);
+        } catch (...) { // a WaitUntil/WaitWhile condition that throws ends its routine
+            LogExceptionPtr("Routine wait failed", std::current_exception());
+            Kill(task);
+            continue;
+        }
+        if (ready) Resume(task);
     }
     --s.walking;
     CompactTasks();

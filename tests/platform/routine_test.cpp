@@ -326,6 +326,29 @@ TEST_F(FrameTest, AFailingRoutineIsLoggedOnceAndEndsItsCaller) {
     EXPECT_NE(log.lines.back().message.find("level file missing"), std::string::npos);
 }
 
+TEST_F(FrameTest, AThrowingWaitConditionEndsOnlyItsRoutine) {
+    PlatformTest::LogRecorder log;
+    RoutineOwner owner;
+    int alive = 0, ticks = 0;
+    const RoutineHandle broken = owner.StartRoutine([](int& a) -> Routine {
+        Alive guard(a);
+        co_await WaitUntil{[]() -> bool { throw std::runtime_error("no such node"); }};
+    }(alive));
+    owner.StartRoutine(WaitFrames(0)); // ends at once
+    const RoutineHandle ticker = owner.StartRoutine([](int& t) -> Routine {
+        while (true) {
+            co_await NextFrame{};
+            ++t;
+        }
+    }(ticks));
+    Frames(3);
+    EXPECT_FALSE(owner.IsRunning(broken));
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(owner.IsRunning(ticker));
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(log.Count(LogType::Exception), 1u);
+}
+
 TEST_F(FrameTest, RoutinesStartedDuringTheRoutineStepWaitForTheNextFrame) {
     RoutineOwner owner;
     std::vector<int64_t> resumed;
