@@ -1,0 +1,60 @@
+#include "message_record.h"
+
+#include "tokens.h"
+
+#include <cstdio>
+
+namespace OnlineService {
+
+bool IsOperatorMessageType(int type) {
+    switch (static_cast<MessageType>(type)) {
+    case MessageType::RewardCash:
+    case MessageType::Url:
+    case MessageType::Report:
+    case MessageType::Review: return true;
+    }
+    return false;
+}
+
+nlohmann::ordered_json MessageJson(const MessageFields& f) {
+    return {{"type", f.type}, {"msg", f.msg}, {"tm", f.tm}, {"expire_day", f.expireDay},
+            {"cash", f.cash}, {"hint", f.hint}, {"accept", f.accept}, {"url", f.url}};
+}
+
+std::string LocalTimeText(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::optional<std::tm> ParseLocalTimeText(const std::string& text) {
+    std::tm parsed{};
+    int consumed = 0;
+    if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &parsed.tm_year, &parsed.tm_mon, &parsed.tm_mday,
+                                         &parsed.tm_hour, &parsed.tm_min, &parsed.tm_sec, &consumed) != 6 || consumed != 19) {
+        return std::nullopt;
+    }
+    parsed.tm_year -= 1900;
+    parsed.tm_mon -= 1;
+    parsed.tm_isdst = -1;
+    std::tm normalised = parsed;
+    if (std::mktime(&normalised) == -1 || normalised.tm_mday != parsed.tm_mday || normalised.tm_mon != parsed.tm_mon ||
+        normalised.tm_min != parsed.tm_min || normalised.tm_sec != parsed.tm_sec) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::string NewMessageId(std::time_t now) {
+    std::string digits;
+    for (const char c : LocalTimeText(now)) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    return "m" + digits + "-" + RandomId(6);
+}
+
+} // namespace OnlineService

@@ -1,0 +1,317 @@
+// The backend for operators who outgrow one machine: any number of server
+// processes on one PostgreSQL. Writers of one user's subtree take turns
+// through transaction-scoped advisory locks (shared on the levels above,
+// exclusive on the level written), so the tree rules hold across processes.
+#include "storage.h"
+
+#include "log.h"
+
+#include <pqxx/pqxx>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+namespace OnlineService {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS nodes (path TEXT COLLATE "C" PRIMARY KEY, seq BIGINT NOT NULL, raw TEXT NOT NULL);
+CREATE SEQUENCE IF NOT EXISTS node_seq;
+CREATE TABLE IF NOT EXISTS accounts (uid TEXT COLLATE "C" PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE, created BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS push_registrations (uid TEXT PRIMARY KEY, registration TEXT NOT NULL, created BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS push_subscriptions (uid TEXT NOT NULL, topic TEXT NOT NULL, from_id BIGINT NOT NULL, PRIMARY KEY (uid, topic));
+CREATE TABLE IF NOT EXISTS notifications (id BIGSERIAL PRIMARY KEY, topic TEXT NOT NULL, uid TEXT NOT NULL, payload TEXT NOT NULL, sent BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
+CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+// Any fixed number; it only keeps two processes from creating tables at once.
+constexpr std::int64_t kSchemaLock = 0x776c736368656d61;
+
+const std::map<std::string, std::string> kStatements = {
+    {"load_all", "SELECT path, seq, raw FROM nodes ORDER BY seq"},
+    {"load", "SELECT path, seq, raw FROM nodes WHERE path = ANY($1::text[]) "
+             "UNION ALL SELECT path, seq, raw FROM nodes WHERE path >= $2 AND path < $3 ORDER BY 2"},
+    {"remove_all", "DELETE FROM nodes"},
+    {"remove", "DELETE FROM nodes WHERE path = $1 OR (path >= $2 AND path < $3)"},
+    {"write", "INSERT INTO nodes (path, seq, raw) VALUES ($1, $2, $3) "
+              "ON CONFLICT (path) DO UPDATE SET seq = EXCLUDED.seq, raw = EXCLUDED.raw"},
+    {"next_seq", "SELECT nextval('node_seq')"},
+    {"insert_account", "INSERT INTO accounts (uid, refresh_hash, created) VALUES ($1, $2, $3)"},
+    {"account_by_refresh", "SELECT uid FROM accounts WHERE refresh_hash = $1"},
+    {"accounts_after", "SELECT uid FROM accounts WHERE uid > $1 ORDER BY uid LIMIT $2"},
+    {"set_registration", "INSERT INTO push_registrations (uid, registration, created) VALUES ($1, $2, $3) "
+                         "ON CONFLICT (uid) DO UPDATE SET registration = EXCLUDED.registration, created = EXCLUDED.created"},
+    {"subscribe", "INSERT INTO push_subscriptions (uid, topic, from_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING"},
+    {"insert_notification", "INSERT INTO notifications (topic, uid, payload, sent) VALUES ($1, $2, $3, $4) RETURNING id"},
+    {"last_notification", "SELECT COALESCE(MAX(id), 0) FROM notifications"},
+    {"notifications_for", "SELECT n.id, n.topic, n.payload, n.sent FROM notifications n WHERE n.id > $1 AND "
+                          "(n.uid = $2 OR EXISTS (SELECT 1 FROM push_subscriptions s "
+                          "WHERE s.uid = $2 AND s.topic = n.topic AND n.topic <> '' AND n.id > s.from_id)) "
+                          "ORDER BY n.id LIMIT $3"},
+    {"meta", "SELECT value FROM meta WHERE name = $1"},
+    {"insert_meta", "INSERT INTO meta (name, value) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
+};
+
+std::string ArrayLiteral(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        out += '"';
+        for (const char c : items[i]) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+std::int64_t LockKey(std::string_view prefix) {
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (const char c : prefix) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return static_cast<std::int64_t>(hash);
+}
+
+// For each path: shared locks on its prefixes above level min(depth, 2),
+// an exclusive lock at that level. Taken in (level, key) order by everyone,
+// so two transactions never wait on each other in a circle.
+std::string LockStatement(const std::vector<std::string>& paths) {
+    std::map<std::pair<int, std::int64_t>, bool> locks; // -> exclusive
+    for (const auto& path : paths) {
+        std::vector<std::string> prefixes{""};
+        std::size_t start = 0;
+        while (!path.empty() && prefixes.size() < 3) {
+            const std::size_t slash = path.find('/', start);
+            prefixes.push_back(path.substr(0, slash));
+            if (slash == std::string::npos) {
+                break;
+            }
+            start = slash + 1;
+        }
+        for (std::size_t level = 0; level < prefixes.size(); ++level) {
+            const bool exclusive = level + 1 == prefixes.size();
+            auto& entry = locks[{static_cast<int>(level), LockKey(prefixes[level])}];
+            entry = entry || exclusive;
+        }
+    }
+    std::string sql = "SELECT 1";
+    for (const auto& [key, exclusive] : locks) {
+        sql += exclusive ? ", pg_advisory_xact_lock(" : ", pg_advisory_xact_lock_shared(";
+        sql += std::to_string(key.second) + ")";
+    }
+    return sql;
+}
+
+
+class PgTxn : public StoreTxn {
+public:
+    explicit PgTxn(pqxx::transaction_base& t) : t_(t) {}
+
+    std::vector<StoredNode> LoadNodes(const std::vector<std::string>& exact, const std::string& under) override {
+        const pqxx::result rows = under.empty()
+            ? t_.exec_prepared("load_all")
+            : t_.exec_prepared("load", ArrayLiteral(exact), BelowLow(under), BelowHigh(under));
+        std::vector<StoredNode> nodes;
+        nodes.reserve(rows.size());
+        for (const auto& row : rows) {
+            nodes.push_back({row[0].as<std::string>(), row[1].as<std::int64_t>(), row[2].as<std::string>()});
+        }
+        return nodes;
+    }
+
+    void RemoveNodes(const std::string& path) override {
+        if (path.empty()) {
+            t_.exec_prepared("remove_all");
+        } else {
+            t_.exec_prepared("remove", path, BelowLow(path), BelowHigh(path));
+        }
+    }
+
+    void WriteNode(const StoredNode& node) override { t_.exec_prepared("write", node.path, node.seq, node.raw); }
+
+    std::int64_t NextSeq() override { return t_.exec_prepared1("next_seq")[0].as<std::int64_t>(); }
+
+    void InsertAccount(const std::string& uid, const std::string& refreshHash, std::int64_t created) override {
+        t_.exec_prepared("insert_account", uid, refreshHash, created);
+    }
+
+    std::optional<std::string> AccountByRefresh(const std::string& refreshHash) override {
+        const pqxx::result rows = t_.exec_prepared("account_by_refresh", refreshHash);
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return rows[0][0].as<std::string>();
+    }
+
+    std::vector<std::string> AccountsAfter(const std::string& after, int limit) override {
+        std::vector<std::string> uids;
+        for (const auto& row : t_.exec_prepared("accounts_after", after, limit)) {
+            uids.push_back(row[0].as<std::string>());
+        }
+        return uids;
+    }
+
+    void SetRegistration(const std::string& uid, const std::string& registration, std::int64_t created) override {
+        t_.exec_prepared("set_registration", uid, registration, created);
+    }
+
+    void Subscribe(const std::string& uid, const std::string& topic, std::int64_t fromId) override {
+        t_.exec_prepared("subscribe", uid, topic, fromId);
+    }
+
+    std::int64_t InsertNotification(const std::string& topic, const std::string& uid, const std::string& payload, std::int64_t sent) override {
+        return t_.exec_prepared1("insert_notification", topic, uid, payload, sent)[0].as<std::int64_t>();
+    }
+
+    std::int64_t LastNotificationId() override { return t_.exec_prepared1("last_notification")[0].as<std::int64_t>(); }
+
+    std::vector<Notification> NotificationsFor(const std::string& uid, std::int64_t after, int limit) override {
+        std::vector<Notification> out;
+        for (const auto& row : t_.exec_prepared("notifications_for", after, uid, limit)) {
+            out.push_back({row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<std::int64_t>()});
+        }
+        return out;
+    }
+
+    std::optional<std::string> Meta(const std::string& name) override {
+        const pqxx::result rows = t_.exec_prepared("meta", name);
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return rows[0][0].as<std::string>();
+    }
+
+    void InsertMetaIfAbsent(const std::string& name, const std::string& value) override {
+        t_.exec_prepared("insert_meta", name, value);
+    }
+
+private:
+    pqxx::transaction_base& t_;
+};
+
+class PostgresStore : public Store {
+public:
+    PostgresStore(std::string url, int connections) : url_(std::move(url)), maxConnections_(connections > 0 ? connections : 1) {
+        Guard([&] {
+            pqxx::connection connection(url_);
+            pqxx::work t(connection);
+            t.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLock) + ")");
+            t.exec(kSchema);
+            t.commit();
+        });
+    }
+
+    std::string_view Name() const override { return "postgresql"; }
+
+    void Read(const TxnWork& work) override {
+        Run([&](pqxx::connection& connection) {
+            pqxx::read_transaction t(connection);
+            PgTxn txn(t);
+            work(txn);
+            t.commit();
+        });
+    }
+
+    void Write(const std::vector<std::string>& lockPaths, const TxnWork& work) override {
+        const std::string locks = LockStatement(lockPaths);
+        Run([&](pqxx::connection& connection) {
+            pqxx::work t(connection);
+            t.exec(locks);
+            PgTxn txn(t);
+            work(txn);
+            t.commit();
+        });
+    }
+
+private:
+    template <typename F>
+    static void Guard(F&& body) {
+        try {
+            body();
+        } catch (const pqxx::failure& e) {
+            throw StorageError(e.what());
+        }
+    }
+
+    template <typename F>
+    void Run(F&& body) {
+        std::unique_ptr<pqxx::connection> connection = Take();
+        bool broken = false;
+        try {
+            Guard([&] {
+                try {
+                    body(*connection);
+                } catch (const pqxx::broken_connection&) {
+                    broken = true;
+                    throw;
+                }
+            });
+        } catch (...) {
+            GiveBack(broken ? nullptr : std::move(connection));
+            throw;
+        }
+        GiveBack(std::move(connection));
+    }
+
+    std::unique_ptr<pqxx::connection> Take() {
+        std::unique_lock lock(mutex_);
+        free_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
+        if (!idle_.empty()) {
+            auto connection = std::move(idle_.back());
+            idle_.pop_back();
+            return connection;
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            std::unique_ptr<pqxx::connection> connection;
+            Guard([&] {
+                connection = std::make_unique<pqxx::connection>(url_);
+                for (const auto& [name, sql] : kStatements) {
+                    connection->prepare(name, sql);
+                }
+            });
+            return connection;
+        } catch (...) {
+            GiveBack(nullptr);
+            throw;
+        }
+    }
+
+    // A null connection was broken or never opened: its slot is free again.
+    void GiveBack(std::unique_ptr<pqxx::connection> connection) {
+        {
+            std::lock_guard lock(mutex_);
+            if (connection) {
+                idle_.push_back(std::move(connection));
+            } else {
+                --open_;
+            }
+        }
+        free_.notify_one();
+    }
+
+    std::string url_;
+    int maxConnections_;
+    std::mutex mutex_;
+    std::condition_variable free_;
+    std::vector<std::unique_ptr<pqxx::connection>> idle_;
+    int open_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections) {
+    return std::make_unique<PostgresStore>(url, connections);
+}
+
+} // namespace OnlineService

@@ -1,0 +1,222 @@
+#include "settings.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace OnlineService {
+
+namespace {
+
+// Sets one field from text; answers an error message or "".
+using Setter = std::function<std::string(Settings&, const std::string&)>;
+
+struct Entry {
+    const char* key;
+    const char* env;
+    const char* defaultText;
+    const char* meaning;
+    Setter set;
+};
+
+template <typename T>
+Setter NumberSetter(T Settings::*field, long long low, long long high) {
+    return [=](Settings& s, const std::string& text) -> std::string {
+        long long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+            return fmt::format("must be a whole number from {} to {}", low, high);
+        }
+        s.*field = static_cast<T>(value);
+        return "";
+    };
+}
+
+Setter TextSetter(std::string Settings::*field, bool mayBeEmpty = false) {
+    return [=](Settings& s, const std::string& text) -> std::string {
+        if (text.empty() && !mayBeEmpty) {
+            return "must not be empty";
+        }
+        s.*field = text;
+        return "";
+    };
+}
+
+const std::vector<Entry>& Entries() {
+    static const std::vector<Entry> entries = {
+        {"address", "WORDLACE_SERVER_ADDRESS", "127.0.0.1", "address to listen on (loopback unless you mean otherwise)",
+         TextSetter(&Settings::address)},
+        {"port", "WORDLACE_SERVER_PORT", "8765", "TCP port; 0 picks a free one (see the \"listening on\" line)",
+         NumberSetter(&Settings::port, 0, 65535)},
+        {"data_dir", "WORDLACE_SERVER_DATA_DIR", "$XDG_DATA_HOME/wordlace-server", "where the SQLite database lives",
+         TextSetter(&Settings::dataDir)},
+        {"operator_key", "WORDLACE_SERVER_OPERATOR_KEY", "(none: operator access off)",
+         "secret for \"Authorization: Operator <key>\"; use 32+ random characters", TextSetter(&Settings::operatorKey, true)},
+        {"storage", "WORDLACE_SERVER_STORAGE", "sqlite", "sqlite or postgresql",
+         [](Settings& s, const std::string& text) -> std::string {
+             if (text != "sqlite" && text != "postgresql") {
+                 return "must be sqlite or postgresql";
+             }
+             s.storage = text;
+             return "";
+         }},
+        {"postgres_url", "WORDLACE_SERVER_POSTGRES_URL", "(none)",
+         "libpq connection string, e.g. \"host=db dbname=wordlace user=wordlace\"", TextSetter(&Settings::postgresUrl)},
+        {"postgres_connections", "WORDLACE_SERVER_POSTGRES_CONNECTIONS", "16", "PostgreSQL connections per process",
+         NumberSetter(&Settings::postgresConnections, 1, 1000)},
+        {"token_lifetime", "WORDLACE_SERVER_TOKEN_LIFETIME", "3600", "seconds an ID token stays valid",
+         NumberSetter(&Settings::tokenLifetime, 1, 86400)},
+        {"max_body", "WORDLACE_SERVER_MAX_BODY", "1048576", "largest request body in bytes",
+         NumberSetter(&Settings::maxBody, 1024, 64 * 1024 * 1024)},
+        {"threads", "WORDLACE_SERVER_THREADS", "64", "request threads (each open connection holds one)",
+         NumberSetter(&Settings::threads, 4, 1024)},
+    };
+    return entries;
+}
+
+std::optional<std::string> DefaultDataDir(const EnvLookup& env) {
+    if (const auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
+        return *xdg + "/wordlace-server";
+    }
+    if (const auto home = env("HOME"); home && !home->empty()) {
+        return *home + "/.local/share/wordlace-server";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> DefaultSettingsFile(const EnvLookup& env) {
+    if (const auto xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty()) {
+        return *xdg + "/wordlace/server.json";
+    }
+    if (const auto home = env("HOME"); home && !home->empty()) {
+        return *home + "/.config/wordlace/server.json";
+    }
+    return std::nullopt;
+}
+
+// Applies the file; answers an error message or "".
+std::string ApplyFile(const std::string& file, Settings& settings, std::vector<std::string>& warnings) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return "cannot read settings file " + file;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!document.is_object()) {
+        return "settings file " + file + " is not a JSON object";
+    }
+    for (const auto& [key, value] : document.items()) {
+        const auto entry = std::find_if(Entries().begin(), Entries().end(), [&](const Entry& e) { return key == e.key; });
+        if (entry == Entries().end()) {
+            return fmt::format("settings file {}: unknown setting \"{}\"", file, key);
+        }
+        std::string valueText;
+        if (value.is_string()) {
+            valueText = value.get<std::string>();
+        } else if (value.is_number_integer()) {
+            valueText = value.dump();
+        } else {
+            return fmt::format("settings file {}: \"{}\" must be a string or a whole number", file, key);
+        }
+        if (const std::string error = entry->set(settings, valueText); !error.empty()) {
+            return fmt::format("settings file {}: \"{}\" {}", file, key, error);
+        }
+    }
+    struct stat info {};
+    if (document.contains("operator_key") && ::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
+        warnings.push_back("settings file " + file + " holds the operator key and is readable by others; chmod 600 it");
+    }
+    settings.settingsFile = file;
+    return "";
+}
+
+} // namespace
+
+EnvLookup ProcessEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+}
+
+SettingsLoad LoadSettings(const std::vector<std::string>& args, const EnvLookup& env, std::vector<std::string>* extraArgs) {
+    SettingsLoad load;
+    Settings settings;
+    std::optional<std::string> file = env("WORDLACE_SERVER_SETTINGS");
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            load.help = true;
+            return load;
+        }
+        if (args[i] == "--settings") {
+            if (i + 1 == args.size()) {
+                load.error = "--settings needs a file";
+                return load;
+            }
+            file = args[++i];
+        } else if (extraArgs) {
+            extraArgs->push_back(args[i]);
+        } else {
+            load.error = "unknown argument " + args[i] + " (see --help)";
+            return load;
+        }
+    }
+    if (!file) {
+        file = DefaultSettingsFile(env);
+        struct stat info {};
+        if (file && ::stat(file->c_str(), &info) != 0) {
+            file.reset();
+        }
+    }
+    if (file) {
+        if (const std::string error = ApplyFile(*file, settings, load.warnings); !error.empty()) {
+            load.error = error;
+            return load;
+        }
+    }
+    for (const auto& entry : Entries()) {
+        if (const auto value = env(entry.env)) {
+            if (const std::string error = entry.set(settings, *value); !error.empty()) {
+                load.error = fmt::format("{} {}", entry.env, error);
+                return load;
+            }
+        }
+    }
+    if (settings.dataDir.empty()) {
+        const auto dir = DefaultDataDir(env);
+        if (!dir) {
+            load.error = "no data dir: set WORDLACE_SERVER_DATA_DIR";
+            return load;
+        }
+        settings.dataDir = *dir;
+    }
+    if (settings.storage == "postgresql" && settings.postgresUrl.empty()) {
+        load.error = "storage postgresql needs WORDLACE_SERVER_POSTGRES_URL";
+        return load;
+    }
+    if (!settings.operatorKey.empty() && settings.operatorKey.size() < 16) {
+        load.warnings.push_back("the operator key is shorter than 16 characters; a longer random key is much harder to guess");
+    }
+    load.settings = settings;
+    return load;
+}
+
+std::string SettingsHelp() {
+    std::string out;
+    for (const auto& entry : Entries()) {
+        out += fmt::format("  {:<38} (file: \"{}\", default {})\n      {}\n", entry.env, entry.key, entry.defaultText, entry.meaning);
+    }
+    out += "  WORDLACE_SERVER_SETTINGS                (or --settings FILE) the JSON settings file;\n"
+           "      default $XDG_CONFIG_HOME/wordlace/server.json when it exists\n";
+    return out;
+}
+
+} // namespace OnlineService

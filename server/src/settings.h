@@ -1,0 +1,48 @@
+// The server's settings: built-in defaults, then a JSON settings file, then
+// WORDLACE_SERVER_* environment variables, later ones winning. The operator
+// key has no default: without one, operator access is off.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace OnlineService {
+
+struct Settings {
+    std::string address = "127.0.0.1";
+    int port = 8765;
+    std::string dataDir;
+    std::string operatorKey; // never logged
+    std::string storage = "sqlite"; // or "postgresql"
+    std::string postgresUrl;        // never logged (may hold a password)
+    int postgresConnections = 16;
+    int tokenLifetime = 3600; // seconds an ID token is valid
+    std::size_t maxBody = 1024 * 1024;
+    int threads = 64;
+    std::string settingsFile; // the file that was read, if any
+};
+
+struct SettingsLoad {
+    std::optional<Settings> settings;
+    std::string error;
+    bool help = false;
+    std::vector<std::string> warnings;
+};
+
+// Looks up an environment variable.
+using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+EnvLookup ProcessEnvironment();
+
+// `args` are the command-line arguments after the program name: --help and
+// --settings FILE. `extraArgs` (may be null) collects the arguments left over
+// for the caller instead of refusing them.
+SettingsLoad LoadSettings(const std::vector<std::string>& args, const EnvLookup& env,
+                          std::vector<std::string>* extraArgs = nullptr);
+
+// One line per setting: its environment variable, file key, default, meaning.
+std::string SettingsHelp();
+
+} // namespace OnlineService

@@ -1,0 +1,457 @@
+// The single-machine backend: SQLite in WAL mode, synchronous=FULL, so a
+// write is on disk when its commit returns. All writes go through one writer
+// thread that commits whatever has queued up meanwhile in one transaction
+// (each request in its own savepoint), so concurrent writers share an fsync
+// instead of queueing for one each. Reads use a pool of read-only connections
+// and never wait for the writer.
+#include "storage.h"
+
+#include "log.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace OnlineService {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, seq INTEGER NOT NULL, raw TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS push_registrations (uid TEXT PRIMARY KEY, registration TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS push_subscriptions (uid TEXT NOT NULL, topic TEXT NOT NULL, from_id INTEGER NOT NULL, PRIMARY KEY (uid, topic));
+CREATE TABLE IF NOT EXISTS notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, topic TEXT NOT NULL, uid TEXT NOT NULL, payload TEXT NOT NULL, sent INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
+CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
+)sql";
+
+constexpr std::size_t kMaxBatch = 256;
+
+
+class Connection {
+public:
+    Connection(const std::string& file, bool readOnly) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StorageError("cannot open " + file + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        if (readOnly) {
+            Exec("PRAGMA query_only=1");
+        }
+    }
+    ~Connection() {
+        for (auto& [sql, statement] : statements_) {
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : sqlite3_errmsg(db_);
+            sqlite3_free(error);
+            throw StorageError(message);
+        }
+    }
+
+    sqlite3_stmt* Prepared(const char* sql) {
+        auto found = statements_.find(sql);
+        if (found != statements_.end()) {
+            return found->second;
+        }
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            throw StorageError(sqlite3_errmsg(db_));
+        }
+        statements_.emplace(sql, statement);
+        return statement;
+    }
+
+    sqlite3* Handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> statements_; // keyed by the literal's address
+};
+
+// One use of a cached statement: bind, step, read; reset when done.
+class Query {
+public:
+    Query(Connection& connection, const char* sql) : connection_(connection), statement_(connection.Prepared(sql)) {}
+    ~Query() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& Bind(int index, const std::string& text) {
+        Check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Query& Bind(int index, std::int64_t value) {
+        Check(sqlite3_bind_int64(statement_, index, value));
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        throw StorageError(sqlite3_errmsg(connection_.Handle()));
+    }
+    void Run() {
+        while (Step()) {
+        }
+    }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK) {
+            throw StorageError(sqlite3_errmsg(connection_.Handle()));
+        }
+    }
+
+    Connection& connection_;
+    sqlite3_stmt* statement_;
+};
+
+class SqliteTxn : public StoreTxn {
+public:
+    explicit SqliteTxn(Connection& connection) : c_(connection) {}
+
+    std::vector<StoredNode> LoadNodes(const std::vector<std::string>& exact, const std::string& under) override {
+        std::vector<StoredNode> nodes;
+        auto collect = [&](Query& query) {
+            while (query.Step()) {
+                nodes.push_back({query.Text(0), query.Int(1), query.Text(2)});
+            }
+        };
+        if (under.empty()) {
+            Query query(c_, "SELECT path, seq, raw FROM nodes ORDER BY seq");
+            collect(query);
+            return nodes;
+        }
+        Query query(c_,
+                    "SELECT path, seq, raw FROM nodes WHERE path IN (SELECT value FROM json_each(?1)) "
+                    "UNION ALL SELECT path, seq, raw FROM nodes WHERE path >= ?2 AND path < ?3 ORDER BY 2");
+        query.Bind(1, nlohmann::json(exact).dump()).Bind(2, BelowLow(under)).Bind(3, BelowHigh(under));
+        collect(query);
+        return nodes;
+    }
+
+    void RemoveNodes(const std::string& path) override {
+        if (path.empty()) {
+            Query(c_, "DELETE FROM nodes").Run();
+            return;
+        }
+        Query(c_, "DELETE FROM nodes WHERE path = ?1").Bind(1, path).Run();
+        Query(c_, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2").Bind(1, BelowLow(path)).Bind(2, BelowHigh(path)).Run();
+    }
+
+    void WriteNode(const StoredNode& node) override {
+        Query(c_, "INSERT OR REPLACE INTO nodes (path, seq, raw) VALUES (?1, ?2, ?3)")
+            .Bind(1, node.path)
+            .Bind(2, node.seq)
+            .Bind(3, node.raw)
+            .Run();
+    }
+
+    std::int64_t NextSeq() override {
+        Query query(c_, "UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE name = 'node_seq' RETURNING value");
+        if (!query.Step()) {
+            throw StorageError("sequence row missing");
+        }
+        const std::int64_t seq = query.Int(0);
+        query.Run();
+        return seq;
+    }
+
+    void InsertAccount(const std::string& uid, const std::string& refreshHash, std::int64_t created) override {
+        Query(c_, "INSERT INTO accounts (uid, refresh_hash, created) VALUES (?1, ?2, ?3)")
+            .Bind(1, uid)
+            .Bind(2, refreshHash)
+            .Bind(3, created)
+            .Run();
+    }
+
+    std::optional<std::string> AccountByRefresh(const std::string& refreshHash) override {
+        Query query(c_, "SELECT uid FROM accounts WHERE refresh_hash = ?1");
+        query.Bind(1, refreshHash);
+        if (!query.Step()) {
+            return std::nullopt;
+        }
+        return query.Text(0);
+    }
+
+    std::vector<std::string> AccountsAfter(const std::string& after, int limit) override {
+        Query query(c_, "SELECT uid FROM accounts WHERE uid > ?1 ORDER BY uid LIMIT ?2");
+        query.Bind(1, after).Bind(2, static_cast<std::int64_t>(limit));
+        std::vector<std::string> uids;
+        while (query.Step()) {
+            uids.push_back(query.Text(0));
+        }
+        return uids;
+    }
+
+    void SetRegistration(const std::string& uid, const std::string& registration, std::int64_t created) override {
+        Query(c_, "INSERT OR REPLACE INTO push_registrations (uid, registration, created) VALUES (?1, ?2, ?3)")
+            .Bind(1, uid)
+            .Bind(2, registration)
+            .Bind(3, created)
+            .Run();
+    }
+
+    void Subscribe(const std::string& uid, const std::string& topic, std::int64_t fromId) override {
+        Query(c_, "INSERT OR IGNORE INTO push_subscriptions (uid, topic, from_id) VALUES (?1, ?2, ?3)")
+            .Bind(1, uid)
+            .Bind(2, topic)
+            .Bind(3, fromId)
+            .Run();
+    }
+
+    std::int64_t InsertNotification(const std::string& topic, const std::string& uid, const std::string& payload, std::int64_t sent) override {
+        Query query(c_, "INSERT INTO notifications (topic, uid, payload, sent) VALUES (?1, ?2, ?3, ?4) RETURNING id");
+        query.Bind(1, topic).Bind(2, uid).Bind(3, payload).Bind(4, sent);
+        if (!query.Step()) {
+            throw StorageError("notification id missing");
+        }
+        const std::int64_t id = query.Int(0);
+        query.Run();
+        return id;
+    }
+
+    std::int64_t LastNotificationId() override {
+        Query query(c_, "SELECT COALESCE(MAX(id), 0) FROM notifications");
+        return query.Step() ? query.Int(0) : 0;
+    }
+
+    std::vector<Notification> NotificationsFor(const std::string& uid, std::int64_t after, int limit) override {
+        Query query(c_,
+                    "SELECT n.id, n.topic, n.payload, n.sent FROM notifications n WHERE n.id > ?1 AND "
+                    "(n.uid = ?2 OR EXISTS (SELECT 1 FROM push_subscriptions s "
+                    "WHERE s.uid = ?2 AND s.topic = n.topic AND n.topic <> '' AND n.id > s.from_id)) "
+                    "ORDER BY n.id LIMIT ?3");
+        query.Bind(1, after).Bind(2, uid).Bind(3, static_cast<std::int64_t>(limit));
+        std::vector<Notification> out;
+        while (query.Step()) {
+            out.push_back({query.Int(0), query.Text(1), query.Text(2), query.Int(3)});
+        }
+        return out;
+    }
+
+    std::optional<std::string> Meta(const std::string& name) override {
+        Query query(c_, "SELECT value FROM meta WHERE name = ?1");
+        query.Bind(1, name);
+        if (!query.Step()) {
+            return std::nullopt;
+        }
+        return query.Text(0);
+    }
+
+    void InsertMetaIfAbsent(const std::string& name, const std::string& value) override {
+        Query(c_, "INSERT OR IGNORE INTO meta (name, value) VALUES (?1, ?2)").Bind(1, name).Bind(2, value).Run();
+    }
+
+private:
+    Connection& c_;
+};
+
+class SqliteStore : public Store {
+public:
+    SqliteStore(const std::string& dataDir, int readers) : file_(dataDir + "/wordlace.sqlite"), maxReaders_(readers > 0 ? readers : 1) {
+        std::error_code error;
+        std::filesystem::create_directories(dataDir, error);
+        if (error) {
+            throw StorageError("cannot create data dir " + dataDir + ": " + error.message());
+        }
+        // Refresh-token hashes and the signing secret live here.
+        std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
+        writer_ = std::make_unique<Connection>(file_, false);
+        writer_->Exec("PRAGMA journal_mode=WAL");
+        writer_->Exec("PRAGMA synchronous=FULL");
+        writer_->Exec(kSchema);
+        thread_ = std::thread([this] { WriterLoop(); });
+    }
+
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    std::string_view Name() const override { return "sqlite"; }
+
+    void Read(const TxnWork& work) override {
+        std::unique_ptr<Connection> connection = TakeReader();
+        try {
+            connection->Exec("BEGIN");
+            SqliteTxn txn(*connection);
+            work(txn);
+            connection->Exec("COMMIT");
+        } catch (...) {
+            try {
+                connection->Exec("ROLLBACK");
+            } catch (const StorageError&) {
+                // no transaction was open
+            }
+            GiveBackReader(std::move(connection));
+            throw;
+        }
+        GiveBackReader(std::move(connection));
+    }
+
+    void Write(const std::vector<std::string>&, const TxnWork& work) override {
+        Job job{&work, nullptr, false};
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(&job);
+        }
+        wake_.notify_one();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return job.finished; });
+        if (job.error) {
+            std::rethrow_exception(job.error);
+        }
+    }
+
+private:
+    struct Job {
+        const TxnWork* work;
+        std::exception_ptr error;
+        bool finished = false;
+    };
+
+    std::unique_ptr<Connection> TakeReader() {
+        std::unique_lock lock(mutex_);
+        readerFree_.wait(lock, [&] { return !idle_.empty() || openReaders_ < maxReaders_; });
+        if (!idle_.empty()) {
+            auto connection = std::move(idle_.back());
+            idle_.pop_back();
+            return connection;
+        }
+        ++openReaders_;
+        lock.unlock();
+        try {
+            return std::make_unique<Connection>(file_, true);
+        } catch (...) {
+            std::lock_guard relock(mutex_);
+            --openReaders_;
+            readerFree_.notify_one();
+            throw;
+        }
+    }
+
+    void GiveBackReader(std::unique_ptr<Connection> connection) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(std::move(connection));
+        }
+        readerFree_.notify_one();
+    }
+
+    void WriterLoop() {
+        while (true) {
+            std::vector<Job*> batch;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) {
+                    return;
+                }
+                while (!queue_.empty() && batch.size() < kMaxBatch) {
+                    batch.push_back(queue_.front());
+                    queue_.pop_front();
+                }
+            }
+            CommitBatch(batch);
+            {
+                std::lock_guard lock(mutex_);
+                for (Job* job : batch) {
+                    job->finished = true;
+                }
+            }
+            done_.notify_all();
+        }
+    }
+
+    void CommitBatch(const std::vector<Job*>& batch) {
+        SqliteTxn txn(*writer_);
+        try {
+            writer_->Exec("BEGIN IMMEDIATE");
+            for (Job* job : batch) {
+                writer_->Exec("SAVEPOINT job");
+                try {
+                    (*job->work)(txn);
+                    writer_->Exec("RELEASE job");
+                } catch (...) {
+                    job->error = std::current_exception();
+                    writer_->Exec("ROLLBACK TO job");
+                    writer_->Exec("RELEASE job");
+                }
+            }
+            writer_->Exec("COMMIT");
+        } catch (const std::exception& e) {
+            LogError("sqlite write failed, {} request(s) refused: {}", batch.size(), e.what());
+            try {
+                writer_->Exec("ROLLBACK");
+            } catch (const StorageError&) {
+                // nothing was open
+            }
+            for (Job* job : batch) {
+                if (!job->error) {
+                    job->error = std::make_exception_ptr(StorageError(e.what()));
+                }
+            }
+        }
+    }
+
+    std::string file_;
+    int maxReaders_;
+    std::unique_ptr<Connection> writer_;
+    std::thread thread_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::condition_variable readerFree_;
+    std::deque<Job*> queue_;
+    bool stopping_ = false;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    int openReaders_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& dataDir, int readers) {
+    return std::make_unique<SqliteStore>(dataDir, readers);
+}
+
+} // namespace OnlineService

@@ -1,0 +1,95 @@
+// Where the service keeps its data: a Store runs work in transactions on one
+// of two backends (SQLite in the data dir, or PostgreSQL), and a StoreTxn
+// offers the few row operations the service is built from.
+//
+// The JSON tree is kept as documents: a row holds the raw text written at one
+// path, with a sequence number that orders it among its siblings. No stored
+// path is ever the ancestor of another (TreeStore keeps it so).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OnlineService {
+
+// The backend failed or is unreachable; the request did not take effect.
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct StoredNode {
+    std::string path;
+    std::int64_t seq = 0;
+    std::string raw;
+};
+
+struct Notification {
+    std::int64_t id = 0;
+    std::string topic; // empty for a notification sent to one user
+    std::string payload;
+    std::int64_t sent = 0;
+};
+
+class StoreTxn {
+public:
+    virtual ~StoreTxn() = default;
+
+    // Rows at exactly one of `exact`, plus the rows strictly below `under`
+    // (all rows when `under` is empty), in sequence order.
+    virtual std::vector<StoredNode> LoadNodes(const std::vector<std::string>& exact, const std::string& under) = 0;
+    // Removes the row at `path` and every row below it.
+    virtual void RemoveNodes(const std::string& path) = 0;
+    virtual void WriteNode(const StoredNode& node) = 0;
+    virtual std::int64_t NextSeq() = 0;
+
+    virtual void InsertAccount(const std::string& uid, const std::string& refreshHash, std::int64_t created) = 0;
+    virtual std::optional<std::string> AccountByRefresh(const std::string& refreshHash) = 0;
+    // Up to `limit` uids after `after` in uid order.
+    virtual std::vector<std::string> AccountsAfter(const std::string& after, int limit) = 0;
+
+    virtual void SetRegistration(const std::string& uid, const std::string& registration, std::int64_t created) = 0;
+    // Topic notifications after `fromId` reach the subscriber.
+    virtual void Subscribe(const std::string& uid, const std::string& topic, std::int64_t fromId) = 0;
+    virtual std::int64_t InsertNotification(const std::string& topic, const std::string& uid, const std::string& payload, std::int64_t sent) = 0;
+    virtual std::int64_t LastNotificationId() = 0;
+    virtual std::vector<Notification> NotificationsFor(const std::string& uid, std::int64_t after, int limit) = 0;
+
+    virtual std::optional<std::string> Meta(const std::string& name) = 0;
+    virtual void InsertMetaIfAbsent(const std::string& name, const std::string& value) = 0;
+};
+
+// "p/" <= path < "p0" selects exactly the paths that start with "p/": '0'
+// directly follows '/' in byte order, which both backends compare by.
+inline std::string BelowLow(const std::string& path) { return path + "/"; }
+inline std::string BelowHigh(const std::string& path) { return path + "0"; }
+
+using TxnWork = std::function<void(StoreTxn&)>;
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    virtual std::string_view Name() const = 0;
+    // Runs `work` on a consistent snapshot.
+    virtual void Read(const TxnWork& work) = 0;
+    // Runs `work` in a transaction and returns once it is durably committed;
+    // rethrows what `work` threw (nothing of it is kept). `lockPaths` are the
+    // tree paths the work changes, so concurrent writers of the same subtree
+    // take turns.
+    virtual void Write(const std::vector<std::string>& lockPaths, const TxnWork& work) = 0;
+};
+
+// SQLite in WAL mode at dataDir/wordlace.sqlite; writes are committed in
+// groups by one writer thread.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& dataDir, int readers);
+// PostgreSQL at a libpq connection string, with a pool of `connections`.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections);
+
+} // namespace OnlineService

@@ -1,0 +1,78 @@
+// A write the server confirmed with 200 is still there after kill -9.
+#include "api_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace ServerTest {
+namespace {
+
+class DurabilityTest : public ApiTest {};
+
+TEST_F(DurabilityTest, ConfirmedWritesAndAccountsSurviveKill9) {
+    std::vector<Account> users;
+    std::vector<std::string> records;
+    for (int i = 0; i < 5; ++i) {
+        users.push_back(SignIn());
+        records.push_back(R"({"cash":)" + std::to_string(100 + i) + R"(, "step_1":)" + std::to_string(i) + "}");
+        ASSERT_EQ(Put("/users/" + users[i].uid + ".json", records[i], users[i].Bearer()).status, 200);
+    }
+    ASSERT_EQ(Put("/messages/" + users[0].uid + "/m1.json", R"({"type":1,"cash":10})", OperatorAuth()).status, 200);
+    server_.Kill9();
+
+    StartServer();
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        // Tokens issued before the kill still verify: the signing secret is stored.
+        const Answer answer = Get("/users/" + users[i].uid + ".json", users[i].Bearer());
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, records[i]);
+    }
+    EXPECT_EQ(Get("/messages/" + users[0].uid + ".json", users[0].Bearer()).body, R"({"m1":{"type":1,"cash":10}})");
+    const Answer refreshed = Post("/auth/refresh", nlohmann::json{{"refresh", users[1].refresh}}.dump());
+    EXPECT_EQ(refreshed.status, 200);
+}
+
+TEST_F(DurabilityTest, KillDuringConcurrentWritesLosesNothingConfirmed) {
+    constexpr int kWriters = 8;
+    std::vector<Account> users;
+    for (int i = 0; i < kWriters; ++i) {
+        users.push_back(SignIn());
+    }
+    // Each writer counts up its own record and remembers the last value the
+    // server confirmed; after the kill the record holds that value or the
+    // one that was in flight.
+    std::vector<std::atomic<int>> confirmed(kWriters);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    const int port = server_.Port();
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            const httplib::Headers headers = {{"Authorization", users[w].Bearer()}};
+            for (int n = 1; !stop; ++n) {
+                const auto result = client.Put("/users/" + users[w].uid + ".json", headers, "{\"n\":" + std::to_string(n) + "}", "application/json");
+                if (!result || result->status != 200) {
+                    return;
+                }
+                confirmed[w] = n;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    server_.Kill9();
+    stop = true;
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    StartServer();
+    for (int w = 0; w < kWriters; ++w) {
+        ASSERT_GT(confirmed[w].load(), 0) << "writer " << w << " never got a confirmation";
+        const auto stored = nlohmann::json::parse(Get("/users/" + users[w].uid + ".json", users[w].Bearer()).body);
+        const int n = stored["n"];
+        EXPECT_TRUE(n == confirmed[w] || n == confirmed[w] + 1) << "writer " << w << ": confirmed " << confirmed[w] << ", stored " << n;
+    }
+}
+
+} // namespace
+} // namespace ServerTest
