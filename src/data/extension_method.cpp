@@ -1,0 +1,178 @@
+#include "data/extension_method.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+#include "app/app_common.h"
+#include "data/locale_text.h"
+
+namespace VornUtil {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(kSpace);
+    return text.substr(first, last - first + 1);
+}
+
+// from_chars takes no leading '+'; a '+' followed by a '-' must still fail.
+std::string_view DropPlus(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+') {
+        return text.substr(1);
+    }
+    return text;
+}
+
+template <typename Integer>
+Integer ReadInteger(std::string_view text) {
+    const auto digits = DropPlus(Trim(text));
+    Integer value = 0;
+    const auto* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, 10);
+    if (ec != std::errc{} || ptr != end) {
+        return 0;
+    }
+    return value;
+}
+
+template <typename Real>
+Real ReadReal(std::string_view text) {
+    const auto number = DropPlus(Trim(text));
+    // from_chars also reads "inf" and "nan"; a table number is digits.
+    const size_t lead = (!number.empty() && number[0] == '-') ? 1 : 0;
+    if (number.size() <= lead || !(number[lead] == '.' || (number[lead] >= '0' && number[lead] <= '9'))) {
+        return 0;
+    }
+    Real value = 0;
+    const auto* end = number.data() + number.size();
+    const auto [ptr, ec] = std::from_chars(number.data(), end, value, std::chars_format::general);
+    if (ec != std::errc{} || ptr != end) {
+        return 0;
+    }
+    return value;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The deepest nesting of arrays and objects, counted outside strings.
+int NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
+std::optional<Platform::OrderedJson> ExtensionMethod::ParseDocument(std::string_view text) {
+    if (NestingDepth(text) > kMaxJsonDepth) {
+        Debug::LogError(fmt::format("[JSON] a document nested deeper than {} levels is not read", kMaxJsonDepth));
+        return std::nullopt;
+    }
+    return Platform::ParseJson(text);
+}
+
+bool ExtensionMethod::IsNullOrEmpty(const std::string* text) {
+    return text == nullptr || IsNullOrEmpty(std::string_view(*text));
+}
+
+bool ExtensionMethod::IsNullOrEmpty(std::string_view text) {
+    return text.empty() || text == "null";
+}
+
+int ExtensionMethod::IntValue(std::string_view text) { return ReadInteger<int32_t>(text); }
+
+long long ExtensionMethod::LongValue(std::string_view text) { return ReadInteger<int64_t>(text); }
+
+float ExtensionMethod::FloatValue(std::string_view text) { return ReadReal<float>(text); }
+
+double ExtensionMethod::DoubleValue(std::string_view text) { return ReadReal<double>(text); }
+
+bool ExtensionMethod::BoolValue(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    return !EqualsIgnoreCase(text, "false");
+}
+
+std::string ExtensionMethod::MemberText(const Platform::OrderedJson& object, std::string_view name) {
+    if (!object.is_object()) {
+        return {};
+    }
+    const auto it = object.find(std::string(name));
+    if (it == object.end()) {
+        return {};
+    }
+    switch (it->type()) {
+    case Platform::OrderedJson::value_t::string:
+        return it->get_ref<const std::string&>();
+    case Platform::OrderedJson::value_t::number_integer:
+    case Platform::OrderedJson::value_t::number_unsigned:
+    case Platform::OrderedJson::value_t::number_float:
+    case Platform::OrderedJson::value_t::boolean:
+        return it->dump();
+    default:
+        return {};
+    }
+}
+
+std::string ExtensionMethod::Locale(const std::string& key) {
+    const auto row = Statics::Locale::Get(key);
+    if (!row) {
+        return key;
+    }
+    using L = App::AppCommon::ELanguage;
+    switch (App::AppCommon::Language()) {
+    case L::En: return row->en;
+    case L::Ko: return row->ko;
+    case L::Ja: return row->ja;
+    case L::Zh_Simp: return row->zh_simp;
+    case L::Zh_Trad: return row->zh_trad;
+    case L::De: return row->de;
+    case L::Fr: return row->fr;
+    case L::Es: return row->es;
+    case L::Th: return row->th;
+    case L::Id: return row->id_;
+    case L::None: break;
+    }
+    return key;
+}
+
+} // namespace VornUtil
