@@ -1,0 +1,121 @@
+// levelcheck: runs the game's level reader and the season's rules over level files.
+//
+//   levelcheck --blocklist FILE [--wordnet DIR] DIR          the whole season in DIR
+//   levelcheck --blocklist FILE [--wordnet DIR] --only FILE...  just these files
+//   levelcheck --show FILE                                   print a level as a grid with its clues
+//
+// Prints one line per fault and a summary; exits 1 when any rule is broken.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "levelcheck/level_checks.h"
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: levelcheck --blocklist FILE [--wordnet DIR] (DIR | --only FILE...)\n"
+                 "       levelcheck --show FILE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string blocklistPath, wordnetPath, showPath;
+    std::vector<std::filesystem::path> paths;
+    bool only = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--blocklist" || arg == "--wordnet" || arg == "--show") && i + 1 < argc) {
+            (arg == "--blocklist" ? blocklistPath : arg == "--wordnet" ? wordnetPath : showPath) = argv[++i];
+        } else if (arg == "--only") {
+            only = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            return Usage();
+        } else {
+            paths.emplace_back(arg);
+        }
+    }
+    if (!showPath.empty()) {
+        const auto text = ReadFile(showPath);
+        std::string error;
+        const auto shown = text ? levelcheck::ShowLevel(*text, &error) : std::nullopt;
+        if (!shown) {
+            std::fprintf(stderr, "levelcheck: %s: %s\n", showPath.c_str(), text ? error.c_str() : "cannot read");
+            return 1;
+        }
+        std::fputs(shown->c_str(), stdout);
+        return 0;
+    }
+    if (blocklistPath.empty() || paths.empty() || (!only && paths.size() != 1)) return Usage();
+
+    const auto blocklist = levelkit::Blocklist::Load(blocklistPath);
+    if (!blocklist) {
+        std::fprintf(stderr, "levelcheck: cannot read %s\n", blocklistPath.c_str());
+        return 1;
+    }
+    std::optional<levelkit::WordNet> wordnet;
+    if (!wordnetPath.empty()) {
+        std::string error;
+        wordnet = levelkit::WordNet::Load(wordnetPath, &error);
+        if (!wordnet) {
+            std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    if (!only) {
+        const auto dir = paths.front();
+        paths.clear();
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            if (entry.is_regular_file()) paths.push_back(entry.path());
+        }
+        if (ec) {
+            std::fprintf(stderr, "levelcheck: cannot list %s\n", dir.c_str());
+            return 1;
+        }
+    }
+    // Names sort by size and stage, so "also used in" names the earlier level.
+    std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) {
+        const auto x = levelcheck::SeriesAndStage(a.filename().string());
+        const auto y = levelcheck::SeriesAndStage(b.filename().string());
+        if (x && y) return std::make_pair(x->second, x->first) < std::make_pair(y->second, y->first);
+        return a < b;
+    });
+
+    levelcheck::SeasonCheck check(*blocklist, wordnet ? &*wordnet : nullptr);
+    for (const auto& path : paths) {
+        const auto text = ReadFile(path);
+        if (!text) {
+            std::printf("%s: cannot read\n", path.c_str());
+            return 1;
+        }
+        check.CheckFile(path.filename().string(), *text);
+    }
+    check.Finish(!only);
+    for (const auto& fault : check.Faults()) std::printf("%s\n", fault.c_str());
+    for (const auto& [series, figures] : check.Figures()) {
+        std::string blocks;
+        for (const auto& [block, sum] : figures.familiarityByBlock) blocks += fmt::format(" {:.2f}", sum.first / sum.second);
+        std::printf("levelcheck: %2dx%-2d %3d levels, density %.3f, %.1f words%s%s\n", series, series, figures.levels,
+                    figures.density / figures.levels, figures.words / figures.levels,
+                    blocks.empty() ? "" : ", familiarity by 50 stages", blocks.c_str());
+    }
+    std::printf("levelcheck: %d files, %zu faults\n", check.Files(), check.Faults().size());
+    return check.Faults().empty() ? 0 : 1;
+}
