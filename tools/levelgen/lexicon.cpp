@@ -36,6 +36,7 @@ std::string WithoutAsides(const std::string& text) {
 std::string Tidy(std::string text) {
     std::string out;
     for (char c : text) {
+        if (c == '`') c = '\'';  // the glosses quote as `a'
         if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
         if ((c == ',' || c == ';' || c == ')') && !out.empty() && out.back() == ' ') out.pop_back();
         out.push_back(c);
@@ -58,10 +59,13 @@ std::optional<std::string> ClueFromGloss(std::string_view gloss, const std::stri
     if (auto semicolon = definitions.find(';'); semicolon != std::string::npos) tries.push_back(Trimmed(definitions.substr(0, semicolon)));
     // A definition that is still too long keeps its head: "a member of the
     // genus Canis that has been domesticated ..." -> "a member of the genus Canis".
+    // A head like "any of various organs" says too little without its clause.
     const std::string bare = WithoutAsides(tries.back());
     for (const char* cut : {" that ", " which ", " who ", ", "}) {
         const size_t at = bare.rfind(cut, levelkit::kMaxClueLength);
-        if (at != std::string::npos && levelkit::ClueWords(bare.substr(0, at)).size() >= 4) tries.push_back(bare.substr(0, at));
+        if (at == std::string::npos) continue;
+        const auto head = levelkit::ClueWords(bare.substr(0, at));
+        if (head.size() >= 5 && head[0] != "any" && head[0] != "one" && head[0] != "some") tries.push_back(bare.substr(0, at));
     }
     for (const auto& attempt : tries) {
         for (const auto& form : {Tidy(attempt), Tidy(WithoutAsides(attempt))}) {

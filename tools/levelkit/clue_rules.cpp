@@ -41,11 +41,13 @@ constexpr std::array kCrossReferences = {
     "see ",        "(see",          "see also",    "same as",          "variant of",         "plural of",
     "spelling of", "abbreviation",  "acronym",     "short for ",       "of or relating to",  "of or pertaining to",
     "relating to", "pertaining to", "(compare",    "compare ",         "(used ",             "used as a combining",
-    "letter of the", "symbol for",  "(trademark",  "alternative form", "the name of the letter",
+    "letter of the", "symbol for",  "(trademark",  "alternative form", "the name of the letter", "sense)",
 };
 
 // A definition cut from its sentence can end on a word that needs more after it.
-constexpr std::array kDanglingEnds = {"to", "of", "with", "for", "by", "from", "in", "on", "at", "as", "or", "and", "the", "a", "an"};
+constexpr std::array kDanglingEnds = {"to",   "of",    "with", "for",  "by",   "from", "in",   "on",  "at",  "as",
+                                     "or",   "and",   "the",  "a",    "an",   "that", "which", "who", "whom", "whose",
+                                     "than", "into",  "onto", "upon", "is",   "are",  "its",  "their", "your", "very"};
 
 constexpr std::array kOffensiveMarkers = {
     "offensive", "slur", "obscene", "vulgar", "derogatory", "disparag", "contemptuous", "insulting", "unattractive",
