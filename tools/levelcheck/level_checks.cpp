@@ -12,20 +12,12 @@
 namespace levelcheck {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
     size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t end; (end = line.find('\t', start)) != std::string::npos; start = end + 1) fields.push_back(line.substr(start, end - start));
-    fields.push_back(line.substr(start));
-    return fields;
+    for (size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1) parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    return parts;
 }
 
 std::string Lower(std::string text) {
@@ -161,7 +153,7 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
     CheckNumbers(*crossword, slots, faults);
 
     // Clue lines as written: the answer in the second field, then the tail.
-    const auto lines = Lines(text);
+    const auto lines = Split(text, '\n');
     const size_t acrossAt = 3 + static_cast<size_t>(crossword->size * crossword->size);
     const size_t downAt = acrossAt + crossword->acrossClues.size() + 1;
     const size_t tailAt = downAt + crossword->downClues.size();
@@ -181,7 +173,7 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
         const std::string answer = levelkit::SlotText(*grid, *slotOrder[i]);
         const std::string& clue = clueOrder[i]->clue;
         const std::string where = fmt::format("{} {}", slotOrder[i]->across ? "across" : "down", slotOrder[i]->number);
-        const auto fields = Fields(clueLines[i]);
+        const auto fields = Split(clueLines[i], '\t');
         if (fields[1] != answer) faults.push_back(fmt::format("{}: clue line names \"{}\", the grid spells \"{}\"", where, fields[1], answer));
         if (!answers.insert(answer).second) faults.push_back(fmt::format("{}: answer \"{}\" twice in the level", where, answer));
         if (blocklist_.Contains(answer)) faults.push_back(fmt::format("{}: answer \"{}\" is on the blocklist", where, answer));
