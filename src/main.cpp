@@ -1,7 +1,165 @@
-// Entry point; replaced by the backend selection once the backends exist.
+// Picks the backend (the SDL window, or headless for the automation driver),
+// sets up the data directory, the store and the clocks, and starts the app.
 #include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
 
-int main() {
-    std::puts("wordlace: no backend built yet");
-    return 1;
+#include "platform/activity_log.h"
+#include "platform/demo_scene.h"
+#include "platform/driver.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/kv_store.h"
+#include "platform/local_clock.h"
+#include "platform/logger.h"
+#include "platform/paths.h"
+#include "platform/sdl/window_backend.h"
+
+namespace {
+
+// The game's start-up, run once the backend is up. Until the game's screens
+// exist the demo scene stands in: the game's start-up replaces this call.
+void StartApp() { Platform::ShowSceneFile("demo"); }
+
+constexpr const char* kUsage =
+    "usage: wordlace [--headless --script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME]\n"
+    "\n"
+    "  (no options)      open the game's window\n"
+    "  --headless        run without a window on stepped clocks (1/60 s a frame)\n"
+    "  --script FILE|-   with --headless: read driver commands from FILE, or - for stdin;\n"
+    "                    one answer line per command on stdout\n"
+    "  --data-dir DIR    keep the store, cache and logs in DIR (default: the XDG directories)\n"
+    "  --now ISO         start the local wall clock at this time, e.g. 2026-12-22T10:00:00\n"
+    "  --scene NAME      show the scene file assets/scenes/NAME.json instead of the game\n"
+    "  --help            show this help\n";
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string dataDir;
+    std::string now;
+    std::string scene;
+};
+
+// False (with one line on stderr) when the arguments are wrong.
+bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "wordlace: %s needs a value (see --help)\n", argv[i]);
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--script") {
+            if (!value(options.script)) return false;
+        } else if (arg == "--data-dir") {
+            if (!value(options.dataDir)) return false;
+        } else if (arg == "--now") {
+            if (!value(options.now)) return false;
+        } else if (arg == "--scene") {
+            if (!value(options.scene)) return false;
+        } else {
+            std::fprintf(stderr, "wordlace: unknown option '%s' (see --help)\n", argv[i]);
+            return false;
+        }
+    }
+    if (options.headless && options.script.empty()) {
+        std::fprintf(stderr, "wordlace: --headless needs --script FILE or --script - (see --help)\n");
+        return false;
+    }
+    if (!options.headless && !options.script.empty()) {
+        std::fprintf(stderr, "wordlace: --script runs with --headless (see --help)\n");
+        return false;
+    }
+    return true;
+}
+
+void OpenStorage(const Options& options) {
+    if (!options.dataDir.empty()) Platform::Paths::SetDataDirOverride(options.dataDir);
+    if (Platform::Paths::EnsureDir(Platform::Paths::StateDir())) {
+        Platform::Logger::SetLogFile(Platform::Paths::StateDir() + "/wordlace.log");
+    }
+    if (Platform::Paths::EnsureDir(Platform::Paths::DataDir())) Platform::Prefs::Open(Platform::Paths::PrefsFile());
+}
+
+void StartScene(const Options& options) {
+    Platform::RegisterDemoScene();
+    if (!options.scene.empty()) {
+        Platform::ShowSceneFile(options.scene);
+    } else {
+        StartApp();
+    }
+}
+
+int RunHeadless(const Options& options) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (options.script != "-") {
+        file.open(options.script);
+        if (!file) {
+            std::fprintf(stderr, "wordlace: cannot read the script '%s'\n", options.script.c_str());
+            return 2;
+        }
+        in = &file;
+    }
+    std::unique_ptr<Platform::HeadlessBackend> backend = Platform::HeadlessBackend::Create();
+    if (!backend) {
+        std::fprintf(stderr, "wordlace: cannot start the headless renderer\n");
+        return 1;
+    }
+    OpenStorage(options);
+    Platform::ActivityLog::Enable(true);
+    StartScene(options);
+    // Scripts start after the app's first frame.
+    backend->StepFrame();
+    Platform::Driver driver(*backend, std::cout);
+    const int status = driver.Run(*in);
+    Platform::Prefs::Flush();
+    return status;
+}
+
+int RunWindow(const Options& options) {
+    std::string error;
+    std::unique_ptr<Platform::Backend> backend = Platform::CreateWindowBackend("Wordlace", error);
+    if (!backend) {
+        std::fprintf(stderr, "wordlace: cannot open a window (%s); run it on a desktop, or use --headless --script FILE\n",
+                     error.c_str());
+        return 1;
+    }
+    OpenStorage(options);
+    StartScene(options);
+    const int status = backend->Run();
+    Platform::Prefs::Flush();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    if (!ParseOptions(argc, argv, options, help)) return 2;
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.now.empty()) {
+        Platform::DateTime now;
+        if (!Platform::DateTime::ParseIso(options.now, now)) {
+            std::fprintf(stderr, "wordlace: --now wants a date-time like 2026-12-22T10:00:00, not '%s'\n",
+                         options.now.c_str());
+            return 2;
+        }
+        Platform::LocalClock::SetNow(now);
+    }
+    return options.headless ? RunHeadless(options) : RunWindow(options);
 }

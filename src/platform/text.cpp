@@ -1,0 +1,114 @@
+#include "platform/text.h"
+
+#include <cmath>
+
+#include "platform/node.h"
+#include "platform/renderer.h"
+#include "platform/screen.h"
+
+namespace Platform {
+
+Text::Text(const TextDef& def)
+    : text_(def.text), size_(def.size), alignment_(def.alignment), wrap_(def.wrap), richText_(def.richText),
+      lineSpacing_(def.lineSpacing) {
+    color_ = def.color;
+    raycastTarget_ = def.raycastTarget;
+}
+
+void Text::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    layoutValid_ = false;
+}
+
+void Text::SetSize(float size) {
+    if (size == size_) return;
+    size_ = size;
+    layoutValid_ = false;
+}
+
+void Text::SetAlignment(TextAnchor alignment) {
+    alignment_ = alignment;
+    layoutValid_ = false;
+}
+
+void Text::SetWrap(bool wrap) {
+    wrap_ = wrap;
+    layoutValid_ = false;
+}
+
+void Text::SetRichText(bool richText) {
+    richText_ = richText;
+    layoutValid_ = false;
+}
+
+void Text::SetLineSpacing(float spacing) {
+    lineSpacing_ = spacing;
+    layoutValid_ = false;
+}
+
+std::unique_ptr<Component> Text::Clone() const {
+    auto copy = std::make_unique<Text>();
+    CopyGraphicTo(*copy);
+    copy->text_ = text_;
+    copy->size_ = size_;
+    copy->alignment_ = alignment_;
+    copy->wrap_ = wrap_;
+    copy->richText_ = richText_;
+    copy->lineSpacing_ = lineSpacing_;
+    return copy;
+}
+
+bool Text::ParseAlignment(std::string_view name, TextAnchor& out) {
+    static constexpr std::string_view kNames[] = {
+        "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+        "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight",
+    };
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+        if (name == kNames[i]) {
+            out = static_cast<TextAnchor>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+const TextLayout& Text::LayoutFor(FontService& fonts, float scale, Vector2 boxSize) {
+    if (layoutValid_ && scale == layoutScale_ && boxSize == layoutBox_) return layout_;
+    TextLayoutRequest request;
+    request.text = text_;
+    request.richText = richText_;
+    request.pixelSize = size_ * scale;
+    request.scale = scale;
+    request.alignment = alignment_;
+    request.wrap = wrap_;
+    request.boxWidth = boxSize.x;
+    request.boxHeight = boxSize.y;
+    request.lineSpacing = lineSpacing_;
+    layout_ = LayoutText(request, fonts);
+    layoutValid_ = true;
+    layoutScale_ = scale;
+    layoutBox_ = boxSize;
+    return layout_;
+}
+
+const TextLayout& Text::UpdateLayout() {
+    Renderer* renderer = Renderer::Current();
+    if (!renderer || !node()) return layout_;
+    const float scale = Screen::canvasScale() * node()->LocalToWorld().scale.y;
+    const Rect r = node()->rect();
+    return LayoutFor(renderer->fonts(), scale, {std::round(r.width * scale), std::round(r.height * scale)});
+}
+
+void Text::Draw(const DrawContext& context) {
+    if (text_.empty()) return;
+    const Color c = drawColor(context.alpha);
+    if (c.a <= 0) return;
+    const float scale = Screen::canvasScale() * context.toWorld.scale.y;
+    const Rect& world = context.worldRect;
+    const Vector2 box{std::round(world.width * Screen::canvasScale()), std::round(world.height * Screen::canvasScale())};
+    const TextLayout& layout = LayoutFor(context.renderer.fonts(), scale, box);
+    context.renderer.DrawText(layout, {world.x, world.y + world.height}, c);
+}
+
+} // namespace Platform
