@@ -1,1 +1,206 @@
-int main(){}
+// Load generator for the server comparison: PUT or GET of one 1 KB record per
+// client, each client on its own keep-alive connection, for a fixed time.
+//
+//   wordlace-loadgen free-port
+//   wordlace-loadgen wait PORT
+//   wordlace-loadgen compare OUR_PORT JSON_SERVER_PORT SECONDS
+//   wordlace-loadgen run ours|json-server put|get PORT CLIENTS SECONDS   (one row, for profiling)
+//
+// Against our server each client signs in and works on users/<uid>.json;
+// against json-server on /users/<n> (records 1..16 exist beforehand).
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Target { Ours, JsonServer };
+enum class Mode { Put, Get };
+
+struct Result {
+    long requests = 0;
+    long errors = 0;
+    double seconds = 0;
+    double p50 = 0;
+    double p99 = 0;
+    double Rate() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
+};
+
+// A profile-like record of exactly 1024 bytes.
+std::string Record(int id) {
+    std::string body = R"({"id":)" + std::to_string(id) +
+        R"(,"purchased_cnt":0,"hint":3,"cash":1200,"first_played_tm":"2026-12-22 10:00:00","last_played_tm":"2026-12-23 09:00:00",)"
+        R"("step_1":41,"step_2":17,"step_3":9,"step_4":3,"step_5":1,"daily_bonus_cnt":6,"reward_ads_cnt":2,"c_v":"1.0.3","pad":")";
+    const std::string tail = "\"}";
+    body += std::string(1024 - body.size() - tail.size(), 'x');
+    return body + tail;
+}
+
+struct Client {
+    std::unique_ptr<httplib::Client> http;
+    httplib::Headers headers;
+    std::string path;
+    std::string body;
+};
+
+bool Prepare(Target target, int port, int index, Client& client) {
+    client.http = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client.http->set_keep_alive(true);
+    // Headers and body go out as two writes; without this, Nagle holds the
+    // body until the server's delayed ACK, 40 ms per PUT.
+    client.http->set_tcp_nodelay(true);
+    client.http->set_read_timeout(10);
+    client.body = Record(index + 1);
+    if (target == Target::JsonServer) {
+        client.path = "/users/" + std::to_string(index + 1);
+    } else {
+        const auto answer = client.http->Post("/auth/anonymous", "", "application/json");
+        if (!answer || answer->status != 200) {
+            return false;
+        }
+        const auto json = nlohmann::json::parse(answer->body);
+        client.path = "/users/" + json["uid"].get<std::string>() + ".json";
+        client.headers = {{"Authorization", "Bearer " + json["token"].get<std::string>()}};
+    }
+    const auto put = client.http->Put(client.path, client.headers, client.body, "application/json");
+    return put && put->status == 200;
+}
+
+Result Measure(Target target, Mode mode, int port, int concurrency, double seconds) {
+    std::vector<Client> clients(static_cast<std::size_t>(concurrency));
+    for (int i = 0; i < concurrency; ++i) {
+        if (!Prepare(target, port, i, clients[static_cast<std::size_t>(i)])) {
+            std::fprintf(stderr, "loadgen: could not set up client %d on port %d\n", i, port);
+            return {};
+        }
+    }
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<double>> latencies(clients.size());
+    std::vector<long> errors(clients.size(), 0);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        threads.emplace_back([&, i] {
+            Client& c = clients[i];
+            latencies[i].reserve(200000);
+            while (!stop) {
+                const auto start = Clock::now();
+                const auto answer = mode == Mode::Put ? c.http->Put(c.path, c.headers, c.body, "application/json")
+                                                      : c.http->Get(c.path, c.headers);
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                if (!measuring) {
+                    continue;
+                }
+                if (!answer || answer->status != 200 || answer->body.size() < 1000) {
+                    ++errors[i];
+                } else {
+                    latencies[i].push_back(ms);
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // warm-up
+    measuring = true;
+    const auto begin = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    measuring = false;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    stop = true;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::vector<double> all;
+    Result result;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        all.insert(all.end(), latencies[i].begin(), latencies[i].end());
+        result.errors += errors[i];
+    }
+    std::sort(all.begin(), all.end());
+    result.requests = static_cast<long>(all.size());
+    result.seconds = elapsed;
+    if (!all.empty()) {
+        result.p50 = all[all.size() / 2];
+        result.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
+    return result;
+}
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool WaitForPort(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(1);
+    for (int i = 0; i < 300; ++i) {
+        if (client.Get("/")) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+int Compare(int ours, int theirs, double seconds) {
+    std::printf("| request | clients | wordlace-server req/s | p50 / p99 ms | json-server req/s | p50 / p99 ms | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    int failures = 0;
+    for (const Mode mode : {Mode::Put, Mode::Get}) {
+        for (const int concurrency : {1, 16}) {
+            const Result a = Measure(Target::Ours, mode, ours, concurrency, seconds);
+            const Result b = Measure(Target::JsonServer, mode, theirs, concurrency, seconds);
+            failures += a.errors + b.errors > 0 || a.requests == 0 || b.requests == 0;
+            std::printf("| %s 1 KB | %d | %.0f | %.2f / %.2f | %.0f | %.2f / %.2f | %.1fx |%s\n", mode == Mode::Put ? "PUT" : "GET",
+                        concurrency, a.Rate(), a.p50, a.p99, b.Rate(), b.p50, b.p99, b.Rate() > 0 ? a.Rate() / b.Rate() : 0.0,
+                        a.errors + b.errors > 0 ? " (errors!)" : "");
+            std::fflush(stdout);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "free-port") {
+        std::printf("%d\n", FreePort());
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "wait") {
+        return WaitForPort(std::stoi(args[1])) ? 0 : 1;
+    }
+    if (args.size() == 4 && args[0] == "compare") {
+        return Compare(std::stoi(args[1]), std::stoi(args[2]), std::stod(args[3]));
+    }
+    if (args.size() == 6 && args[0] == "run") {
+        const Result r = Measure(args[1] == "ours" ? Target::Ours : Target::JsonServer, args[2] == "put" ? Mode::Put : Mode::Get,
+                                 std::stoi(args[3]), std::stoi(args[4]), std::stod(args[5]));
+        std::printf("%.0f req/s, p50 %.2f ms, p99 %.2f ms, %ld errors\n", r.Rate(), r.p50, r.p99, r.errors);
+        return r.errors == 0 && r.requests > 0 ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: wordlace-loadgen free-port | wait PORT | compare OUR_PORT JSON_SERVER_PORT SECONDS\n"
+                         "       wordlace-loadgen run ours|json-server put|get PORT CLIENTS SECONDS\n");
+    return 2;
+}

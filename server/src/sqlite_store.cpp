@@ -7,8 +7,8 @@
 #include "storage.h"
 
 #include "log.h"
+#include "tree_path.h"
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <condition_variable>
@@ -16,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <unordered_map>
 
@@ -65,6 +66,18 @@ public:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
             const std::string message = error ? error : sqlite3_errmsg(db_);
             sqlite3_free(error);
+            throw StorageError(message);
+        }
+    }
+
+    // A statement without parameters or rows (BEGIN, COMMIT, SAVEPOINT...),
+    // prepared once like the others.
+    void Run(const char* sql) {
+        sqlite3_stmt* statement = Prepared(sql);
+        const int rc = sqlite3_step(statement);
+        const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE) {
             throw StorageError(message);
         }
     }
@@ -140,6 +153,26 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// The node query for `count` exact paths: "path IN (?1, ..., ?count)" plus
+// the range below. One text per count, kept for the life of the process so
+// that the statement cache can key on it.
+const char* LoadSql(std::size_t count) {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> out;
+        for (std::size_t n = 0; n <= kMaxPathDepth; ++n) {
+            std::string list;
+            for (std::size_t i = 1; i <= n; ++i) {
+                list += (i > 1 ? "," : "") + ("?" + std::to_string(i));
+            }
+            out.push_back("SELECT path, seq, raw FROM nodes WHERE path IN (" + list + ") UNION ALL "
+                          "SELECT path, seq, raw FROM nodes WHERE path >= ?" + std::to_string(n + 1) +
+                          " AND path < ?" + std::to_string(n + 2) + " ORDER BY 2");
+        }
+        return out;
+    }();
+    return texts[count].c_str();
+}
+
 class SqliteTxn : public StoreTxn {
 public:
     explicit SqliteTxn(Connection& connection) : c_(connection) {}
@@ -156,10 +189,15 @@ public:
             collect(query);
             return nodes;
         }
-        Query query(c_,
-                    "SELECT path, seq, raw FROM nodes WHERE path IN (SELECT value FROM json_each(?1)) "
-                    "UNION ALL SELECT path, seq, raw FROM nodes WHERE path >= ?2 AND path < ?3 ORDER BY 2");
-        query.Bind(1, nlohmann::json(exact).dump()).Bind(2, BelowLow(under)).Bind(3, BelowHigh(under));
+        if (exact.size() > kMaxPathDepth) {
+            throw StorageError("path too deep");
+        }
+        Query query(c_, LoadSql(exact.size()));
+        int index = 1;
+        for (const auto& path : exact) {
+            query.Bind(index++, path);
+        }
+        query.Bind(index, BelowLow(under)).Bind(index + 1, BelowHigh(under));
         collect(query);
         return nodes;
     }
@@ -312,13 +350,13 @@ public:
     void Read(const TxnWork& work) override {
         std::unique_ptr<Connection> connection = TakeReader();
         try {
-            connection->Exec("BEGIN");
+            connection->Run("BEGIN");
             SqliteTxn txn(*connection);
             work(txn);
-            connection->Exec("COMMIT");
+            connection->Run("COMMIT");
         } catch (...) {
             try {
-                connection->Exec("ROLLBACK");
+                connection->Run("ROLLBACK");
             } catch (const StorageError&) {
                 // no transaction was open
             }
@@ -329,14 +367,13 @@ public:
     }
 
     void Write(const std::vector<std::string>&, const TxnWork& work) override {
-        Job job{&work, nullptr, false};
+        Job job{&work, nullptr};
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(&job);
         }
         wake_.notify_one();
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return job.finished; });
+        job.finished.acquire();
         if (job.error) {
             std::rethrow_exception(job.error);
         }
@@ -346,7 +383,7 @@ private:
     struct Job {
         const TxnWork* work;
         std::exception_ptr error;
-        bool finished = false;
+        std::binary_semaphore finished{0};
     };
 
     std::unique_ptr<Connection> TakeReader() {
@@ -392,36 +429,32 @@ private:
                 }
             }
             CommitBatch(batch);
-            {
-                std::lock_guard lock(mutex_);
-                for (Job* job : batch) {
-                    job->finished = true;
-                }
+            for (Job* job : batch) {
+                job->finished.release(); // the job is gone after this
             }
-            done_.notify_all();
         }
     }
 
     void CommitBatch(const std::vector<Job*>& batch) {
         SqliteTxn txn(*writer_);
         try {
-            writer_->Exec("BEGIN IMMEDIATE");
+            writer_->Run("BEGIN IMMEDIATE");
             for (Job* job : batch) {
-                writer_->Exec("SAVEPOINT job");
+                writer_->Run("SAVEPOINT job");
                 try {
                     (*job->work)(txn);
-                    writer_->Exec("RELEASE job");
+                    writer_->Run("RELEASE job");
                 } catch (...) {
                     job->error = std::current_exception();
-                    writer_->Exec("ROLLBACK TO job");
-                    writer_->Exec("RELEASE job");
+                    writer_->Run("ROLLBACK TO job");
+                    writer_->Run("RELEASE job");
                 }
             }
-            writer_->Exec("COMMIT");
+            writer_->Run("COMMIT");
         } catch (const std::exception& e) {
             LogError("sqlite write failed, {} request(s) refused: {}", batch.size(), e.what());
             try {
-                writer_->Exec("ROLLBACK");
+                writer_->Run("ROLLBACK");
             } catch (const StorageError&) {
                 // nothing was open
             }
@@ -440,7 +473,6 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable done_;
     std::condition_variable readerFree_;
     std::deque<Job*> queue_;
     bool stopping_ = false;
@@ -451,6 +483,11 @@ private:
 } // namespace
 
 std::unique_ptr<Store> OpenSqliteStore(const std::string& dataDir, int readers) {
+    // Memory statistics put one process-wide mutex around every allocation,
+    // which all request threads then queue on. Only possible before the
+    // library's first use, hence here.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     return std::make_unique<SqliteStore>(dataDir, readers);
 }
 

@@ -27,6 +27,7 @@ TEST_F(ConcurrencyTest, SixteenClientsTenSecondsNoErrorNoMixUp) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             client.set_read_timeout(10);
             const httplib::Headers headers = {{"Authorization", users[c].Bearer()}};
             const std::string path = "/users/" + users[c].uid + ".json";

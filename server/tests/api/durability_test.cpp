@@ -49,6 +49,7 @@ TEST_F(DurabilityTest, KillDuringConcurrentWritesLosesNothingConfirmed) {
         writers.emplace_back([&, w] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             const httplib::Headers headers = {{"Authorization", users[w].Bearer()}};
             for (int n = 1; !stop; ++n) {
                 const auto result = client.Put("/users/" + users[w].uid + ".json", headers, "{\"n\":" + std::to_string(n) + "}", "application/json");

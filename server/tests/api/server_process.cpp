@@ -188,6 +188,7 @@ Answer ServerProcess::Call(const std::string& method, const std::string& path, c
     httplib::Client client("127.0.0.1", port_);
     client.set_connection_timeout(5);
     client.set_read_timeout(30);
+    client.set_tcp_nodelay(true);
     httplib::Headers headers;
     if (!authorization.empty()) {
         headers.emplace("Authorization", authorization);
