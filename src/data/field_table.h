@@ -24,45 +24,10 @@ namespace VornUtil {
 template <typename Row>
 class FieldBinding {
 public:
-    template <typename Owner>
+    template <typename Owner, typename Member>
         requires std::is_base_of_v<Owner, Row>
-    FieldBinding(std::string_view name, bool Owner::*field)
-        : name_(name), set_([field](Row& row, std::string_view text) {
-              row.*field = ExtensionMethod::BoolValue(text);
-          }) {}
-
-    template <typename Owner>
-        requires std::is_base_of_v<Owner, Row>
-    FieldBinding(std::string_view name, int Owner::*field)
-        : name_(name), set_([field](Row& row, std::string_view text) {
-              row.*field = ExtensionMethod::IntValue(text);
-          }) {}
-
-    template <typename Owner>
-        requires std::is_base_of_v<Owner, Row>
-    FieldBinding(std::string_view name, float Owner::*field)
-        : name_(name), set_([field](Row& row, std::string_view text) {
-              row.*field = ExtensionMethod::FloatValue(text);
-          }) {}
-
-    template <typename Owner>
-        requires std::is_base_of_v<Owner, Row>
-    FieldBinding(std::string_view name, std::string Owner::*field)
-        : name_(name), set_([field](Row& row, std::string_view text) { row.*field = std::string(text); }) {}
-
-    // An enumeration column takes a member name (exact case) or a number.
-    template <typename Owner, NamedEnum E>
-        requires std::is_base_of_v<Owner, Row>
-    FieldBinding(std::string_view name, E Owner::*field)
-        : name_(name), set_([field](Row& row, std::string_view text) {
-              if (text.empty()) {
-                  row.*field = E{};
-              } else if (auto member = EnumFromName<E>(text)) {
-                  row.*field = *member;
-              } else {
-                  row.*field = static_cast<E>(ExtensionMethod::IntValue(text));
-              }
-          }) {}
+    FieldBinding(std::string_view name, Member Owner::*field)
+        : name_(name), set_([field](Row& row, std::string_view text) { row.*field = Read<Member>(text); }) {}
 
     std::string_view Name() const { return name_; }
 
@@ -71,6 +36,30 @@ public:
     }
 
 private:
+    template <typename Member>
+    static Member Read(std::string_view text) {
+        if constexpr (std::is_same_v<Member, bool>) {
+            return ExtensionMethod::BoolValue(text);
+        } else if constexpr (std::is_same_v<Member, int>) {
+            return ExtensionMethod::IntValue(text);
+        } else if constexpr (std::is_same_v<Member, float>) {
+            return ExtensionMethod::FloatValue(text);
+        } else if constexpr (std::is_same_v<Member, std::string>) {
+            return std::string(text);
+        } else if constexpr (NamedEnum<Member>) {
+            // A member name (exact case) or a number.
+            if (text.empty()) {
+                return Member{};
+            }
+            if (auto member = EnumFromName<Member>(text)) {
+                return *member;
+            }
+            return static_cast<Member>(ExtensionMethod::IntValue(text));
+        } else {
+            static_assert(sizeof(Member) == 0, "a column is bool, int, float, std::string or a named enumeration");
+        }
+    }
+
     std::string name_;
     std::function<void(Row&, std::string_view)> set_;
 };
