@@ -10,6 +10,7 @@ work=$3
 seconds=${4:-5}
 json_server_version=0.17.4
 
+command -v npm > /dev/null || { echo "the comparison needs node and npm to install json-server"; exit 1; }
 mkdir -p "$work"
 jsbin="$work/node_modules/.bin/json-server"
 if [ ! -x "$jsbin" ]; then

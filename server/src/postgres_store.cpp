@@ -4,13 +4,12 @@
 // exclusive on the level written), so the tree rules hold across processes.
 #include "storage.h"
 
+#include "connection_pool.h"
 #include "log.h"
 
 #include <pqxx/pqxx>
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 
 namespace OnlineService {
 
@@ -200,7 +199,7 @@ private:
 
 class PostgresStore : public Store {
 public:
-    PostgresStore(std::string url, int connections) : url_(std::move(url)), maxConnections_(connections > 0 ? connections : 1) {
+    PostgresStore(std::string url, int connections) : url_(std::move(url)), pool_(connections, [this] { return Open(); }) {
         Guard([&] {
             pqxx::connection connection(url_);
             pqxx::work t(connection);
@@ -244,68 +243,30 @@ private:
 
     template <typename F>
     void Run(F&& body) {
-        std::unique_ptr<pqxx::connection> connection = Take();
-        bool broken = false;
-        try {
-            Guard([&] {
-                try {
-                    body(*connection);
-                } catch (const pqxx::broken_connection&) {
-                    broken = true;
-                    throw;
-                }
-            });
-        } catch (...) {
-            GiveBack(broken ? nullptr : std::move(connection));
-            throw;
-        }
-        GiveBack(std::move(connection));
-    }
-
-    std::unique_ptr<pqxx::connection> Take() {
-        std::unique_lock lock(mutex_);
-        free_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
-        if (!idle_.empty()) {
-            auto connection = std::move(idle_.back());
-            idle_.pop_back();
-            return connection;
-        }
-        ++open_;
-        lock.unlock();
-        try {
-            std::unique_ptr<pqxx::connection> connection;
-            Guard([&] {
-                connection = std::make_unique<pqxx::connection>(url_);
-                for (const auto& [name, sql] : kStatements) {
-                    connection->prepare(name, sql);
-                }
-            });
-            return connection;
-        } catch (...) {
-            GiveBack(nullptr);
-            throw;
-        }
-    }
-
-    // A null connection was broken or never opened: its slot is free again.
-    void GiveBack(std::unique_ptr<pqxx::connection> connection) {
-        {
-            std::lock_guard lock(mutex_);
-            if (connection) {
-                idle_.push_back(std::move(connection));
-            } else {
-                --open_;
+        auto connection = pool_.Take();
+        Guard([&] {
+            try {
+                body(*connection);
+            } catch (const pqxx::broken_connection&) {
+                connection.MarkBroken();
+                throw;
             }
-        }
-        free_.notify_one();
+        });
+    }
+
+    std::unique_ptr<pqxx::connection> Open() const {
+        std::unique_ptr<pqxx::connection> connection;
+        Guard([&] {
+            connection = std::make_unique<pqxx::connection>(url_);
+            for (const auto& [name, sql] : kStatements) {
+                connection->prepare(name, sql);
+            }
+        });
+        return connection;
     }
 
     std::string url_;
-    int maxConnections_;
-    std::mutex mutex_;
-    std::condition_variable free_;
-    std::vector<std::unique_ptr<pqxx::connection>> idle_;
-    int open_ = 0;
+    ConnectionPool<pqxx::connection> pool_;
 };
 
 } // namespace

@@ -206,25 +206,17 @@ struct Service::Impl {
         throw Refusal{401, "unsupported Authorization scheme", ""};
     }
 
-    Caller RequireUser(const Request& req) const {
+    // The caller when it has `role`: 401 without credentials, 403 with others.
+    Caller Require(const Request& req, Role role) const {
         const Caller caller = Identify(req);
+        const bool user = role == Role::User;
         if (caller.role == Role::Anonymous) {
-            throw Refusal{401, "sign-in required", ""};
+            throw Refusal{401, user ? "sign-in required" : "operator key required", ""};
         }
-        if (caller.role != Role::User) {
-            throw Refusal{403, "needs a user's ID token", Describe(caller)};
+        if (caller.role != role) {
+            throw Refusal{403, user ? "needs a user's ID token" : "operator only", Describe(caller)};
         }
         return caller;
-    }
-
-    void RequireOperator(const Request& req) const {
-        const Caller caller = Identify(req);
-        if (caller.role == Role::Anonymous) {
-            throw Refusal{401, "operator key required", ""};
-        }
-        if (caller.role != Role::Operator) {
-            throw Refusal{403, "operator only", Describe(caller)};
-        }
     }
 
     void Health(const Request&, Response& res) {
@@ -308,7 +300,7 @@ struct Service::Impl {
     }
 
     void ConfigPut(const Request& req, Response& res) {
-        RequireOperator(req);
+        Require(req, Role::Operator);
         const Json values = ParseObjectBody(req);
         for (const auto& [name, value] : values.items()) {
             if (!IsValidSegment(name) || !(value.is_string() || value.is_null())) {
@@ -326,14 +318,14 @@ struct Service::Impl {
     }
 
     void PushRegister(const Request& req, Response& res) {
-        const Caller caller = RequireUser(req);
+        const Caller caller = Require(req, Role::User);
         const std::string registration = RandomId(24);
         store.Write({}, [&](StoreTxn& txn) { txn.SetRegistration(caller.uid, registration, Now()); });
         SendJson(res, Json{{"registration", registration}}.dump());
     }
 
     void PushSubscribe(const Request& req, Response& res) {
-        const Caller caller = RequireUser(req);
+        const Caller caller = Require(req, Role::User);
         const auto topic = StringMember(ParseObjectBody(req), "topic");
         if (!topic || !IsTopic(*topic)) {
             throw Refusal{400, R"(expected {"topic": "/topics/<name>"})", Describe(caller)};
@@ -343,7 +335,7 @@ struct Service::Impl {
     }
 
     void PushPoll(const Request& req, Response& res) {
-        const Caller caller = RequireUser(req);
+        const Caller caller = Require(req, Role::User);
         std::int64_t after = 0;
         if (req.has_param("after")) {
             const std::string text = req.get_param_value("after");
@@ -364,7 +356,7 @@ struct Service::Impl {
     }
 
     void PushSend(const Request& req, Response& res) {
-        RequireOperator(req);
+        Require(req, Role::Operator);
         const Json body = ParseObjectBody(req);
         const auto to = StringMember(body, "to");
         const auto title = StringMember(body, "title");
@@ -386,7 +378,7 @@ struct Service::Impl {
     }
 
     void Broadcast(const Request& req, Response& res) {
-        RequireOperator(req);
+        Require(req, Role::Operator);
         const Json body = ParseObjectBody(req);
         const auto id = StringMember(body, "id");
         const auto message = body.find("message");

@@ -81,22 +81,13 @@ const std::vector<Entry>& Entries() {
     return entries;
 }
 
-std::optional<std::string> DefaultDataDir(const EnvLookup& env) {
-    if (const auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
-        return *xdg + "/wordlace-server";
+// $<xdgVariable>/<below>, else $HOME/<homeFallback>/<below>.
+std::optional<std::string> XdgPath(const EnvLookup& env, const char* xdgVariable, const char* homeFallback, const char* below) {
+    if (const auto xdg = env(xdgVariable); xdg && !xdg->empty()) {
+        return *xdg + "/" + below;
     }
     if (const auto home = env("HOME"); home && !home->empty()) {
-        return *home + "/.local/share/wordlace-server";
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> DefaultSettingsFile(const EnvLookup& env) {
-    if (const auto xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty()) {
-        return *xdg + "/wordlace/server.json";
-    }
-    if (const auto home = env("HOME"); home && !home->empty()) {
-        return *home + "/.config/wordlace/server.json";
+        return *home + "/" + homeFallback + "/" + below;
     }
     return std::nullopt;
 }
@@ -170,7 +161,7 @@ SettingsLoad LoadSettings(const std::vector<std::string>& args, const EnvLookup&
         }
     }
     if (!file) {
-        file = DefaultSettingsFile(env);
+        file = XdgPath(env, "XDG_CONFIG_HOME", ".config", "wordlace/server.json");
         struct stat info {};
         if (file && ::stat(file->c_str(), &info) != 0) {
             file.reset();
@@ -191,7 +182,7 @@ SettingsLoad LoadSettings(const std::vector<std::string>& args, const EnvLookup&
         }
     }
     if (settings.dataDir.empty()) {
-        const auto dir = DefaultDataDir(env);
+        const auto dir = XdgPath(env, "XDG_DATA_HOME", ".local/share", "wordlace-server");
         if (!dir) {
             load.error = "no data dir: set WORDLACE_SERVER_DATA_DIR";
             return load;

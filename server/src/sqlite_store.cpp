@@ -6,6 +6,7 @@
 // and never wait for the writer.
 #include "storage.h"
 
+#include "connection_pool.h"
 #include "log.h"
 #include "tree_path.h"
 
@@ -117,6 +118,9 @@ public:
         Check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
         return *this;
     }
+    // The first column of the first row, if there is a row.
+    std::optional<std::string> FirstText() { return Step() ? std::optional(Text(0)) : std::nullopt; }
+
     Query& Bind(int index, std::int64_t value) {
         Check(sqlite3_bind_int64(statement_, index, value));
         return *this;
@@ -238,12 +242,7 @@ public:
     }
 
     std::optional<std::string> AccountByRefresh(const std::string& refreshHash) override {
-        Query query(c_, "SELECT uid FROM accounts WHERE refresh_hash = ?1");
-        query.Bind(1, refreshHash);
-        if (!query.Step()) {
-            return std::nullopt;
-        }
-        return query.Text(0);
+        return Query(c_, "SELECT uid FROM accounts WHERE refresh_hash = ?1").Bind(1, refreshHash).FirstText();
     }
 
     std::vector<std::string> AccountsAfter(const std::string& after, int limit) override {
@@ -303,12 +302,7 @@ public:
     }
 
     std::optional<std::string> Meta(const std::string& name) override {
-        Query query(c_, "SELECT value FROM meta WHERE name = ?1");
-        query.Bind(1, name);
-        if (!query.Step()) {
-            return std::nullopt;
-        }
-        return query.Text(0);
+        return Query(c_, "SELECT value FROM meta WHERE name = ?1").Bind(1, name).FirstText();
     }
 
     void InsertMetaIfAbsent(const std::string& name, const std::string& value) override {
@@ -321,7 +315,8 @@ private:
 
 class SqliteStore : public Store {
 public:
-    SqliteStore(const std::string& dataDir, int readers) : file_(dataDir + "/wordlace.sqlite"), maxReaders_(readers > 0 ? readers : 1) {
+    SqliteStore(const std::string& dataDir, int readers)
+        : file_(dataDir + "/wordlace.sqlite"), readers_(readers, [this] { return std::make_unique<Connection>(file_, true); }) {
         std::error_code error;
         std::filesystem::create_directories(dataDir, error);
         if (error) {
@@ -348,7 +343,7 @@ public:
     std::string_view Name() const override { return "sqlite"; }
 
     void Read(const TxnWork& work) override {
-        std::unique_ptr<Connection> connection = TakeReader();
+        auto connection = readers_.Take();
         try {
             connection->Run("BEGIN");
             SqliteTxn txn(*connection);
@@ -358,12 +353,10 @@ public:
             try {
                 connection->Run("ROLLBACK");
             } catch (const StorageError&) {
-                // no transaction was open
+                connection.MarkBroken(); // cannot tell what state it is in
             }
-            GiveBackReader(std::move(connection));
             throw;
         }
-        GiveBackReader(std::move(connection));
     }
 
     void Write(const std::vector<std::string>&, const TxnWork& work) override {
@@ -385,34 +378,6 @@ private:
         std::exception_ptr error;
         std::binary_semaphore finished{0};
     };
-
-    std::unique_ptr<Connection> TakeReader() {
-        std::unique_lock lock(mutex_);
-        readerFree_.wait(lock, [&] { return !idle_.empty() || openReaders_ < maxReaders_; });
-        if (!idle_.empty()) {
-            auto connection = std::move(idle_.back());
-            idle_.pop_back();
-            return connection;
-        }
-        ++openReaders_;
-        lock.unlock();
-        try {
-            return std::make_unique<Connection>(file_, true);
-        } catch (...) {
-            std::lock_guard relock(mutex_);
-            --openReaders_;
-            readerFree_.notify_one();
-            throw;
-        }
-    }
-
-    void GiveBackReader(std::unique_ptr<Connection> connection) {
-        {
-            std::lock_guard lock(mutex_);
-            idle_.push_back(std::move(connection));
-        }
-        readerFree_.notify_one();
-    }
 
     void WriterLoop() {
         while (true) {
@@ -467,17 +432,14 @@ private:
     }
 
     std::string file_;
-    int maxReaders_;
+    ConnectionPool<Connection> readers_;
     std::unique_ptr<Connection> writer_;
     std::thread thread_;
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable readerFree_;
     std::deque<Job*> queue_;
     bool stopping_ = false;
-    std::vector<std::unique_ptr<Connection>> idle_;
-    int openReaders_ = 0;
 };
 
 } // namespace
