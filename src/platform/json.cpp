@@ -1,5 +1,9 @@
 #include "platform/json.h"
 
+#include <algorithm>
+
+#include "platform/logger.h"
+
 namespace Platform {
 namespace {
 
@@ -19,10 +23,41 @@ T ReadField(const OrderedJson& object, std::string_view member, const T& fallbac
 
 } // namespace
 
+namespace {
+
+// Deepest nesting of arrays and objects in text, not counting brackets inside
+// strings. Stops counting once the limit is passed.
+int NestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') --depth;
+    }
+    return deepest;
+}
+
+} // namespace
+
 std::optional<OrderedJson> ParseJson(std::string_view text) {
+    // Copying or walking a deeply nested value recurses, so hostile text could
+    // overflow the stack long after the parse; refuse it up front.
+    if (NestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+        Debug::LogError(fmt::format("JSON nested deeper than {} levels refused", kMaxJsonDepth));
+        return std::nullopt;
+    }
     OrderedJson json = OrderedJson::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (json.is_discarded()) return std::nullopt;
-    return json;
+    return std::optional<OrderedJson>(std::move(json));
 }
 
 std::string DumpCompact(const OrderedJson& value) {

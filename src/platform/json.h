@@ -18,7 +18,11 @@ namespace Platform {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-// Parses text; nothing (and no exception) when it is not JSON.
+// Deepest nesting ParseJson accepts; our documents are a few levels deep.
+inline constexpr int kMaxJsonDepth = 128;
+
+// Parses text; nothing (and no exception) when it is not JSON or nests deeper
+// than kMaxJsonDepth (one logged error).
 std::optional<OrderedJson> ParseJson(std::string_view text);
 
 // Compact serialisation: no whitespace, UTF-8 kept as is, invalid UTF-8 replaced.

@@ -41,6 +41,17 @@ TEST(JsonTest, ParseGivesNothingForTextThatIsNotJson) {
     EXPECT_EQ(Platform::DumpCompact(*parsed), R"({"b":1,"a":[true,"x"]})"); // member order kept
 }
 
+TEST(JsonTest, ParseRefusesDeepNestingButNotBracketsInStrings) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(Platform::ParseJson(nested(Platform::kMaxJsonDepth)).has_value());
+    EXPECT_FALSE(Platform::ParseJson(nested(Platform::kMaxJsonDepth + 1)).has_value());
+    // Deep enough to overflow the stack when the value is copied.
+    EXPECT_FALSE(Platform::ParseJson("{\"a\":" + nested(100000) + ",\"cash\":5}").has_value());
+    const auto quoted = Platform::ParseJson("[\"" + std::string(1000, '[') + "\\\"\"]");
+    ASSERT_TRUE(quoted.has_value());
+    EXPECT_EQ((*quoted)[0].get<std::string>().size(), 1001u);
+}
+
 TEST(JsonTest, DumpCompactKeepsUtf8AndReplacesInvalidBytes) {
     OrderedJson value = {{"text", "한국어"}, {"bad", std::string("a\xff" "b")}};
     EXPECT_EQ(Platform::DumpCompact(value), "{\"text\":\"한국어\",\"bad\":\"a\xEF\xBF\xBD" "b\"}");
