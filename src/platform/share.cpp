@@ -1,0 +1,24 @@
+#include "platform/share.h"
+
+#include "platform/logger.h"
+#include "platform/service_slot.h"
+
+namespace Platform {
+
+using ShareSlot = ServiceSlot<ShareSheet, InertShareSheet>;
+ShareSheet& ShareSheet::Current() { return ShareSlot::Get(); }
+void ShareSheet::SetCurrent(ShareSheet* provider) { ShareSlot::Set(provider); }
+
+using SocialSlot = ServiceSlot<SocialSdk, InertSocialSdk>;
+SocialSdk& SocialSdk::Current() { return SocialSlot::Get(); }
+void SocialSdk::SetCurrent(SocialSdk* provider) { SocialSlot::Set(provider); }
+
+using GameServicesSlot = ServiceSlot<GameServices, InertGameServices>;
+GameServices& GameServices::Current() { return GameServicesSlot::Get(); }
+void GameServices::SetCurrent(GameServices* provider) { GameServicesSlot::Set(provider); }
+
+void InertShareSheet::Share(const std::string&, const std::string& targetApp, const std::string&) {
+    Debug::LogWarningf("Share: no share sheet on this desktop (target '{}')", targetApp);
+}
+
+} // namespace Platform
