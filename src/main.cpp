@@ -7,14 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "metagame/popup_test_scene.h"
 #include "platform/activity_log.h"
 #include "platform/demo_scene.h"
 #include "platform/driver.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/kv_store.h"
 #include "platform/local_clock.h"
 #include "platform/logger.h"
 #include "platform/paths.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/window_backend.h"
 
 namespace {
@@ -93,6 +96,7 @@ void OpenStorage(const Options& options) {
 
 void StartScene(const Options& options) {
     Platform::RegisterDemoScene();
+    RegisterPopupTestScene();
     if (!options.scene.empty()) {
         Platform::ShowSceneFile(options.scene);
     } else {
@@ -112,6 +116,7 @@ int RunHeadless(const Options& options) {
         in = &file;
     }
     std::unique_ptr<Platform::HeadlessBackend> backend = Platform::HeadlessBackend::Create();
+    Platform::HeadlessAudio audio;
     if (!backend) {
         std::fprintf(stderr, "wordlace: cannot start the headless renderer\n");
         return 1;
@@ -130,6 +135,7 @@ int RunHeadless(const Options& options) {
 int RunWindow(const Options& options) {
     std::string error;
     std::unique_ptr<Platform::Backend> backend = Platform::CreateWindowBackend("Wordlace", error);
+    std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
     if (!backend) {
         std::fprintf(stderr, "wordlace: cannot open a window (%s); run it on a desktop, or use --headless --script FILE\n",
                      error.c_str());
