@@ -135,12 +135,13 @@ int RunHeadless(const Options& options) {
 int RunWindow(const Options& options) {
     std::string error;
     std::unique_ptr<Platform::Backend> backend = Platform::CreateWindowBackend("Wordlace", error);
-    std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
     if (!backend) {
         std::fprintf(stderr, "wordlace: cannot open a window (%s); run it on a desktop, or use --headless --script FILE\n",
                      error.c_str());
         return 1;
     }
+    // Audio only once there is a window: without one, the one line above is all that is said.
+    std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
     OpenStorage(options);
     StartScene(options);
     const int status = backend->Run();

@@ -84,34 +84,33 @@ Node& Scene::Root() {
     return *state.root;
 }
 
+// Calls f on every component of an active node, in tree order, gathered
+// before the first call so that f may change the tree.
+template <typename F>
+void Scene::ForEachActiveComponent(F f) {
+    std::vector<Component*> components;
+    components.reserve(512);
+    TreeWalk walk;
+    CollectComponents(Root(), components);
+    for (Component* c : components) f(*c);
+}
+
 void Scene::Update() {
-    static std::vector<Component*> components;
-    components.clear();
-    {
-        TreeWalk walk;
-        CollectComponents(Root(), components);
-        for (Component* c : components) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (!c->started_) {
-                c->started_ = true;
-                c->Start();
-                if (!c->isActiveAndEnabled()) continue;
-            }
-            c->Update();
+    ForEachActiveComponent([](Component& c) {
+        if (!c.isActiveAndEnabled()) return;
+        if (!c.started_) {
+            c.started_ = true;
+            c.Start();
+            if (!c.isActiveAndEnabled()) return;
         }
-    }
-    components.clear();
+        c.Update();
+    });
 }
 
 void Scene::Layout() {
-    static std::vector<Component*> components;
-    components.clear();
-    TreeWalk walk;
-    CollectComponents(Root(), components);
-    for (Component* c : components) {
-        if (auto* grid = dynamic_cast<GridLayout*>(c); grid && grid->isActiveAndEnabled()) grid->Apply();
-    }
-    components.clear();
+    ForEachActiveComponent([](Component& c) {
+        if (auto* grid = dynamic_cast<GridLayout*>(&c); grid && grid->isActiveAndEnabled()) grid->Apply();
+    });
 }
 
 void Scene::Draw(Renderer& renderer) {

@@ -53,6 +53,8 @@ private:
     friend class TreeWalk;
     static void QueueDestroy(Node* node);
     static void QueueRemove(Component* component);
+    template <typename F>
+    static void ForEachActiveComponent(F f);
     static void DrawNode(const Node& node, const Transform2D& parentToWorld, const Rect& parentRect, float alpha,
                          Renderer& renderer, const Rect* clip);
 };

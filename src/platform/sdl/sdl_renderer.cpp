@@ -275,25 +275,24 @@ std::optional<RgbImage> SdlRenderer::ReadPixels(const RectInt& screenPixels) {
 
 void SdlRenderer::Present() { SDL_RenderPresent(renderer_); }
 
-void SdlRenderer::Sweep() {
-    if (textCache_.size() > kTextCacheSoftLimit) {
-        for (auto it = textCache_.begin(); it != textCache_.end();) {
-            if (frame_ - it->second.lastUsed > kTextIdleFrames) {
-                SDL_DestroyTexture(it->second.texture);
-                it = textCache_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (auto it = spriteCache_.begin(); it != spriteCache_.end();) {
-        if (frame_ - it->second.lastUsed > kSpriteIdleFrames) {
+namespace {
+// Frees the textures of a cache not drawn for idleFrames.
+template <typename Cache>
+void DropIdle(Cache& cache, uint64_t frame, uint64_t idleFrames) {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (frame - it->second.lastUsed > idleFrames) {
             SDL_DestroyTexture(it->second.texture);
-            it = spriteCache_.erase(it);
+            it = cache.erase(it);
         } else {
             ++it;
         }
     }
+}
+} // namespace
+
+void SdlRenderer::Sweep() {
+    if (textCache_.size() > kTextCacheSoftLimit) DropIdle(textCache_, frame_, kTextIdleFrames);
+    DropIdle(spriteCache_, frame_, kSpriteIdleFrames);
 }
 
 std::unique_ptr<Renderer> CreateSurfaceRenderer(int width, int height) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/frame_clock.h"
 #include "platform/input.h"
@@ -173,9 +174,30 @@ std::unique_ptr<Backend> CreateWindowBackend(const std::string& title, std::stri
     // Touches arrive as fingers; no synthetic mouse events on top of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Without a display SDL would fall back to an invisible off-screen
+    // "window"; say so instead. A driver named in SDL_VIDEODRIVER is the
+    // user's choice and is left alone.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool userChoice = chosen && *chosen;
+    if (!userChoice) {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!(x11 && *x11) && !(wayland && *wayland)) {
+            error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return nullptr;
+        }
+        // Only the display that is there, so a missing one adds no noise of its own.
+        if (!(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         if (error.empty()) error = "no video device";
+        return nullptr;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!userChoice && (driver == "offscreen" || driver == "dummy")) {
+        error = "no display (only the " + driver + " video driver is available)";
+        SDL_Quit();
         return nullptr;
     }
     int height = 1280;

@@ -1,0 +1,64 @@
+// Runs build/wordlace as a subprocess and converses with its automation
+// driver line by line. Every end-to-end test drives the app through this.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace E2E {
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Environment changes for a child: a value sets the variable, none unsets it.
+using EnvChange = std::pair<std::string, std::optional<std::string>>;
+
+// Runs the binary with args to the end (stdin gets input, then closes).
+RunResult RunWordlace(const std::vector<std::string>& args, const std::string& input = {},
+                      const std::vector<EnvChange>& env = {}, int timeoutMs = 60000);
+
+// wordlace --headless --script - --data-dir DIR [extra args]; DIR is a fresh
+// temporary directory unless given, removed at the end when it was made here.
+class DriverProcess {
+public:
+    explicit DriverProcess(std::vector<std::string> extraArgs = {}, std::string dataDir = {});
+    ~DriverProcess();
+    DriverProcess(const DriverProcess&) = delete;
+    DriverProcess& operator=(const DriverProcess&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    // Sends one command and returns its answer line (without the line feed);
+    // "<no answer>" when none came within the time.
+    std::string Ask(const std::string& command, int timeoutMs = 30000);
+    // Sends quit (unless already gone) and waits; the exit status.
+    int Quit(int timeoutMs = 30000);
+    const std::string& dataDir() const { return dataDir_; }
+    // What the app wrote to stderr so far (its log).
+    std::string Log() const;
+
+private:
+    bool ReadLine(std::string& line, int timeoutMs);
+    int Wait(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+    std::string dataDir_;
+    std::string errFile_;
+    bool ownDir_ = false;
+};
+
+// A conversation: each command with the answer it must get. Fails the test
+// at every line whose answer differs, naming the command.
+using Exchange = std::pair<std::string, std::string>;
+void ExpectConversation(DriverProcess& app, const std::vector<Exchange>& lines);
+
+} // namespace E2E
