@@ -10,7 +10,7 @@
 #include "platform/logger.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
-#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/software_renderer.h"
 
 namespace Platform {
 namespace {
@@ -33,15 +33,21 @@ KeyCode MapKey(SDL_Keycode key) {
     }
 }
 
+// The frame is drawn in memory (SoftwareRenderer) and shown by uploading it
+// into one streaming texture of the window's size.
 class WindowBackend : public Backend {
 public:
-    WindowBackend(SDL_Window* window, std::unique_ptr<SdlRenderer> renderer)
-        : window_(window), renderer_(std::move(renderer)) {
+    WindowBackend(SDL_Window* window, SDL_Renderer* sdl) : window_(window), sdl_(sdl) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        renderer_ = std::make_unique<SoftwareRenderer>(w, h);
         UpdateSize();
     }
     ~WindowBackend() override {
         Uninstall();
         renderer_.reset();
+        if (texture_) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(sdl_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -53,7 +59,13 @@ public:
         while (SDL_PollEvent(&e)) Handle(e);
     }
 
-    void Present() override { renderer_->Present(); }
+    void Present() override {
+        if (!texture_) return;
+        SDL_UpdateTexture(texture_, nullptr, renderer_->pixels(), renderer_->outputWidth() * 4);
+        SDL_RenderClear(sdl_);
+        SDL_RenderCopy(sdl_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(sdl_);
+    }
 
     int Run() override {
         FrameClock::UseRealTime();
@@ -92,8 +104,15 @@ public:
 private:
     void UpdateSize() {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_->sdl(), &w, &h);
+        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
         Screen::SetSize(w, h);
+        if (texture_ && w == renderer_->outputWidth() && h == renderer_->outputHeight()) return;
+        renderer_->Resize(w, h);
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture_) Debug::LogErrorf("Window: no {}x{} texture: {}", w, h, SDL_GetError());
     }
 
     // Window points to output pixels (they differ on high-density screens).
@@ -163,7 +182,9 @@ private:
     }
 
     SDL_Window* window_;
-    std::unique_ptr<SdlRenderer> renderer_;
+    SDL_Renderer* sdl_;
+    std::unique_ptr<SoftwareRenderer> renderer_;
+    SDL_Texture* texture_ = nullptr;
     int targetFps_ = 60;
     bool quit_ = false;
 };
@@ -220,7 +241,7 @@ std::unique_ptr<Backend> CreateWindowBackend(const std::string& title, std::stri
         SDL_Quit();
         return nullptr;
     }
-    auto backend = std::make_unique<WindowBackend>(window, std::make_unique<SdlRenderer>(sdlRenderer, nullptr));
+    auto backend = std::make_unique<WindowBackend>(window, sdlRenderer);
     backend->Install();
     return backend;
 }

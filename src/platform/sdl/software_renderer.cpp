@@ -1,0 +1,314 @@
+#include "platform/sdl/software_renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/logger.h"
+#include "platform/screen.h"
+#include "platform/sdl/surface_renderer.h"
+#include "platform/text_layout.h"
+
+namespace Platform {
+namespace {
+
+constexpr size_t kTextCacheSoftLimit = 1024;
+constexpr uint64_t kTextIdleFrames = 300;
+
+uint32_t Byte(float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+uint32_t Pack(Color c) { return Byte(c.r) << 16 | Byte(c.g) << 8 | Byte(c.b); }
+// 0..255 to 0..256, so that full coverage replaces the pixel exactly.
+uint32_t To256(uint32_t a) { return a + (a >> 7); }
+
+// d and s are 0x00RRGGBB; a in 0..256. Red and blue share one multiply.
+inline uint32_t Blend(uint32_t d, uint32_t s, uint32_t a) {
+    const uint32_t ia = 256 - a;
+    const uint32_t rb = (((s & 0xFF00FF) * a + (d & 0xFF00FF) * ia) >> 8) & 0xFF00FF;
+    const uint32_t g = (((s & 0x00FF00) * a + (d & 0x00FF00) * ia) >> 8) & 0x00FF00;
+    return rb | g;
+}
+
+std::string TextKey(const TextPiece& piece) {
+    std::string key;
+    key.reserve(piece.text.size() + 16);
+    key += std::to_string(piece.face);
+    key += '|';
+    key += std::to_string(piece.pixelSize);
+    key += '|';
+    key += std::to_string(static_cast<int>(piece.style));
+    key += '|';
+    key += piece.text;
+    return key;
+}
+
+} // namespace
+
+SoftwareRenderer::SoftwareRenderer(int width, int height) { Resize(width, height); }
+
+SoftwareRenderer::~SoftwareRenderer() {
+    if (Renderer::Current() == this) Renderer::SetCurrent(nullptr);
+}
+
+void SoftwareRenderer::Resize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+    clips_.clear();
+}
+
+SoftwareRenderer::Box SoftwareRenderer::ToPixels(const Rect& world) const {
+    const float s = Screen::canvasScale();
+    const Vector2 o = Screen::canvasOffset();
+    const float h = static_cast<float>(height_);
+    // Whole pixels, so that neighbouring rectangles meet without seams.
+    return {static_cast<int>(std::lround(o.x + world.x * s)),
+            static_cast<int>(std::lround(h - (o.y + (world.y + world.height) * s))),
+            static_cast<int>(std::lround(o.x + (world.x + world.width) * s)),
+            static_cast<int>(std::lround(h - (o.y + world.y * s)))};
+}
+
+SoftwareRenderer::Box SoftwareRenderer::Clipped(Box b) const {
+    Box limit{0, 0, width_, height_};
+    if (!clips_.empty()) limit = clips_.back();
+    b.x0 = std::max(b.x0, limit.x0);
+    b.y0 = std::max(b.y0, limit.y0);
+    b.x1 = std::min(b.x1, limit.x1);
+    b.y1 = std::min(b.y1, limit.y1);
+    return b;
+}
+
+void SoftwareRenderer::BeginFrame(Color background) {
+    ++frame_;
+    clips_.clear();
+    // The clear waits for the first drawing: a screen that starts with an
+    // opaque full-screen panel (most do) then costs one pass over memory, not two.
+    pendingClear_ = Pack(background);
+    if (frame_ % 60 == 0) Sweep();
+}
+
+void SoftwareRenderer::ClearIfPending() {
+    if (!pendingClear_) return;
+    std::fill(pixels_.begin(), pixels_.end(), *pendingClear_);
+    pendingClear_.reset();
+}
+
+void SoftwareRenderer::Fill(const Box& box, Color color) {
+    const Box b = Clipped(box);
+    if (pendingClear_ && color.a >= 1 && b.x0 == 0 && b.y0 == 0 && b.x1 == width_ && b.y1 == height_) {
+        pendingClear_.reset();  // this fill covers every pixel the clear would
+    }
+    ClearIfPending();
+    const uint32_t alpha = Byte(color.a);
+    if (b.empty() || alpha == 0) return;
+    const uint32_t packed = Pack(color);
+    const int w = b.x1 - b.x0;
+    for (int y = b.y0; y < b.y1; ++y) {
+        uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_ + b.x0;
+        if (alpha == 255) {
+            std::fill_n(row, w, packed);
+        } else {
+            const uint32_t a = To256(alpha);
+            for (int x = 0; x < w; ++x) row[x] = Blend(row[x], packed, a);
+        }
+    }
+}
+
+void SoftwareRenderer::Stamp(const Coverage& coverage, int x, int y, Box src, Color color) {
+    ClearIfPending();
+    const uint32_t colourAlpha = Byte(color.a);
+    if (colourAlpha == 0) return;
+    const Box target = Clipped({x, y, x + (src.x1 - src.x0), y + (src.y1 - src.y0)});
+    if (target.empty()) return;
+    const uint32_t packed = Pack(color);
+    for (int ty = target.y0; ty < target.y1; ++ty) {
+        const uint8_t* cov = coverage.alpha.data() + static_cast<size_t>(src.y0 + ty - y) * coverage.width +
+                             (src.x0 + target.x0 - x);
+        uint32_t* row = pixels_.data() + static_cast<size_t>(ty) * width_ + target.x0;
+        for (int tx = 0, n = target.x1 - target.x0; tx < n; ++tx) {
+            const uint32_t c = cov[tx];
+            if (c == 0) continue;
+            const uint32_t a = colourAlpha == 255 ? c : (c * colourAlpha + 127) / 255;
+            row[tx] = a == 255 ? packed : Blend(row[tx], packed, To256(a));
+        }
+    }
+}
+
+void SoftwareRenderer::FillRect(const Rect& world, Color color) { Fill(ToPixels(world), color); }
+
+const SoftwareRenderer::Coverage& SoftwareRenderer::Circle(int radius) {
+    if (auto it = circles_.find(radius); it != circles_.end()) return it->second;
+    Coverage c;
+    c.width = c.height = radius * 2;
+    c.alpha.resize(static_cast<size_t>(c.width) * c.height);
+    // Coverage by 4x4 samples per pixel: smooth edges at any radius.
+    const float r2 = static_cast<float>(radius * radius);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy) {
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float dx = x + (sx + 0.5f) / 4 - radius;
+                    const float dy = y + (sy + 0.5f) / 4 - radius;
+                    if (dx * dx + dy * dy <= r2) ++inside;
+                }
+            }
+            c.alpha[static_cast<size_t>(y) * c.width + x] = static_cast<uint8_t>(inside * 255 / 16);
+        }
+    }
+    return circles_[radius] = std::move(c);
+}
+
+void SoftwareRenderer::FillRoundedRect(const Rect& world, float radius, Color color) {
+    const Box b = ToPixels(world);
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (w <= 0 || h <= 0 || color.a <= 0) return;
+    const int r = std::min({static_cast<int>(std::lround(radius * Screen::canvasScale())), w / 2, h / 2});
+    if (r < 1) {
+        Fill(b, color);
+        return;
+    }
+    Fill({b.x0 + r, b.y0, b.x1 - r, b.y1}, color);
+    Fill({b.x0, b.y0 + r, b.x0 + r, b.y1 - r}, color);
+    Fill({b.x1 - r, b.y0 + r, b.x1, b.y1 - r}, color);
+    const Coverage& circle = Circle(r);
+    Stamp(circle, b.x0, b.y0, {0, 0, r, r}, color);
+    Stamp(circle, b.x1 - r, b.y0, {r, 0, 2 * r, r}, color);
+    Stamp(circle, b.x0, b.y1 - r, {0, r, r, 2 * r}, color);
+    Stamp(circle, b.x1 - r, b.y1 - r, {r, r, 2 * r, 2 * r}, color);
+}
+
+void SoftwareRenderer::DrawSprite(const Sprite& sprite, const Rect& world, Color tint) {
+    const Box dst = ToPixels(world);
+    const int dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0;
+    const Box b = Clipped(dst);
+    if (b.empty() || dw <= 0 || dh <= 0 || tint.a <= 0 || sprite.width() <= 0) return;
+    ClearIfPending();
+    const uint8_t* src = sprite.rgba().data();
+    const int sw = sprite.width(), sh = sprite.height();
+    const uint32_t tr = To256(Byte(tint.r)), tg = To256(Byte(tint.g)), tb = To256(Byte(tint.b)), ta = To256(Byte(tint.a));
+    // Bilinear sampling in 16.16 fixed point, texel centres aligned.
+    const int64_t stepX = (static_cast<int64_t>(sw) << 16) / dw;
+    const int64_t stepY = (static_cast<int64_t>(sh) << 16) / dh;
+    for (int y = b.y0; y < b.y1; ++y) {
+        const int64_t v = std::max<int64_t>(0, (y - dst.y0) * stepY + stepY / 2 - 0x8000);
+        const int y0 = std::min(sh - 1, static_cast<int>(v >> 16));
+        const int y1 = std::min(sh - 1, y0 + 1);
+        const uint32_t fy = static_cast<uint32_t>(v & 0xFFFF) >> 8;
+        uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
+        for (int x = b.x0; x < b.x1; ++x) {
+            const int64_t u = std::max<int64_t>(0, (x - dst.x0) * stepX + stepX / 2 - 0x8000);
+            const int x0 = std::min(sw - 1, static_cast<int>(u >> 16));
+            const int x1 = std::min(sw - 1, x0 + 1);
+            const uint32_t fx = static_cast<uint32_t>(u & 0xFFFF) >> 8;
+            const uint8_t* p00 = src + (static_cast<size_t>(y0) * sw + x0) * 4;
+            const uint8_t* p01 = src + (static_cast<size_t>(y0) * sw + x1) * 4;
+            const uint8_t* p10 = src + (static_cast<size_t>(y1) * sw + x0) * 4;
+            const uint8_t* p11 = src + (static_cast<size_t>(y1) * sw + x1) * 4;
+            uint32_t channel[4];
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t top = p00[k] * (256 - fx) + p01[k] * fx;
+                const uint32_t bottom = p10[k] * (256 - fx) + p11[k] * fx;
+                channel[k] = (top * (256 - fy) + bottom * fy) >> 16;
+            }
+            const uint32_t a = (channel[3] * ta) >> 8;
+            if (a == 0) continue;
+            const uint32_t s = ((channel[0] * tr) >> 8) << 16 | ((channel[1] * tg) >> 8) << 8 | ((channel[2] * tb) >> 8);
+            row[x] = a >= 255 ? s : Blend(row[x], s, To256(a));
+        }
+    }
+}
+
+const SoftwareRenderer::Coverage* SoftwareRenderer::Glyphs(const TextPiece& piece, int& ascent) {
+    TTF_Font* font = fonts_.Font(piece.face, piece.pixelSize, piece.style);
+    if (!font) return nullptr;
+    ascent = TTF_FontAscent(font);
+    const std::string key = TextKey(piece);
+    if (auto it = text_.find(key); it != text_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.width > 0 ? &it->second : nullptr;
+    }
+    Coverage c;
+    c.lastUsed = frame_;
+    if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255})) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(rendered);
+        if (argb) {
+            c.width = argb->w;
+            c.height = argb->h;
+            c.alpha.resize(static_cast<size_t>(c.width) * c.height);
+            for (int y = 0; y < c.height; ++y) {
+                const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+                for (int x = 0; x < c.width; ++x) c.alpha[static_cast<size_t>(y) * c.width + x] = static_cast<uint8_t>(src[x] >> 24);
+            }
+            SDL_FreeSurface(argb);
+        }
+    }
+    const Coverage& stored = text_[key] = std::move(c);
+    return stored.width > 0 ? &stored : nullptr;
+}
+
+void SoftwareRenderer::DrawText(const TextLayout& layout, Vector2 topLeft, Color color) {
+    const float s = Screen::canvasScale();
+    const Vector2 o = Screen::canvasOffset();
+    const int originX = static_cast<int>(std::lround(o.x + topLeft.x * s));
+    const int originY = static_cast<int>(std::lround(static_cast<float>(height_) - (o.y + topLeft.y * s)));
+    for (const TextPiece& piece : layout.pieces) {
+        int ascent = 0;
+        const Coverage* glyphs = Glyphs(piece, ascent);
+        if (!glyphs) continue;
+        Color c = piece.color ? *piece.color : color;
+        if (piece.color) c.a *= color.a;
+        const int x = originX + static_cast<int>(piece.x);
+        const int y = originY + static_cast<int>(piece.baseline) - ascent;
+        Stamp(*glyphs, x, y, {0, 0, glyphs->width, glyphs->height}, c);
+    }
+}
+
+void SoftwareRenderer::PushClip(const Rect& world) { clips_.push_back(Clipped(ToPixels(world))); }
+
+void SoftwareRenderer::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+}
+
+std::optional<RgbImage> SoftwareRenderer::ReadPixels(const RectInt& screenPixels) {
+    ClearIfPending();
+    if (screenPixels.width <= 0 || screenPixels.height <= 0) return std::nullopt;
+    const int top = height_ - (screenPixels.y + screenPixels.height);
+    if (screenPixels.x < 0 || top < 0 || screenPixels.x + screenPixels.width > width_ || top + screenPixels.height > height_) {
+        return std::nullopt;
+    }
+    RgbImage image;
+    image.width = screenPixels.width;
+    image.height = screenPixels.height;
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height * 3);
+    uint8_t* out = image.pixels.data();
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* row = pixels_.data() + static_cast<size_t>(top + y) * width_ + screenPixels.x;
+        for (int x = 0; x < image.width; ++x) {
+            *out++ = static_cast<uint8_t>(row[x] >> 16);
+            *out++ = static_cast<uint8_t>(row[x] >> 8);
+            *out++ = static_cast<uint8_t>(row[x]);
+        }
+    }
+    return image;
+}
+
+void SoftwareRenderer::Sweep() {
+    if (text_.size() <= kTextCacheSoftLimit) return;
+    for (auto it = text_.begin(); it != text_.end();) {
+        if (frame_ - it->second.lastUsed > kTextIdleFrames) it = text_.erase(it);
+        else ++it;
+    }
+}
+
+std::unique_ptr<Renderer> CreateSurfaceRenderer(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Debug::LogErrorf("Renderer: no {}x{} surface", width, height);
+        return nullptr;
+    }
+    return std::make_unique<SoftwareRenderer>(width, height);
+}
+
+} // namespace Platform
