@@ -12,7 +12,7 @@ PopupManager::PopupManager(Platform::SceneBinder& binder) {
     singleton = this;
 }
 
-void PopupManager::OnDestroy() {
+PopupManager::~PopupManager() {
     if (singleton == this) singleton = nullptr;
 }
 

@@ -30,6 +30,7 @@ public:
     Platform::Node* m_Blocker = nullptr;
 
     explicit PopupManager(Platform::SceneBinder& binder);
+    ~PopupManager() override;
 
     // Shows the single popup of kind T (sound, front, stack, "PopupShow")
     // and returns it; none (and an error naming the kind) when there is none.
@@ -54,8 +55,6 @@ public:
     // Puts the blocker right behind the front-most visible popup, or hides it.
     void RefreshBlocker();
 
-protected:
-    void OnDestroy() override;
 
 private:
     void FillPopupList();

@@ -33,7 +33,7 @@ void SoundManager::Init() {
     player->_fx->SetEnabled(!IsMuteSFX());
 }
 
-void SoundManager::OnDestroy() {
+SoundManager::~SoundManager() {
     if (singleton == this) singleton = nullptr;
 }
 

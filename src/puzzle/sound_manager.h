@@ -64,14 +64,13 @@ public:
     // Loads the clip once; true when it is available.
     static bool CheckClip(const std::string& id, bool bgm);
 
+    ~SoundManager() override;
+
     Platform::AudioSource* _bgm = nullptr;
     Platform::AudioSource* _fx = nullptr;
     std::map<std::string, Platform::AudioClipRef> _audioSet;
     // The music id set on _bgm; none after StopBGM and before the first PlayBGM.
     std::optional<std::string> prvPlayID;
-
-protected:
-    void OnDestroy() override;
 
 private:
     Platform::Routine Co_DelayPlay(Platform::AudioClipRef clip, float delay);
