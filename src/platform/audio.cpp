@@ -38,9 +38,10 @@ AudioBackend*& CurrentBackend() {
 } // namespace
 
 AudioBackend& AudioBackend::Current() {
-    static SilentAudio silent;
+    // Never destroyed: sources torn down at exit still ask for it.
+    static SilentAudio* const silent = new SilentAudio;
     AudioBackend* current = CurrentBackend();
-    return current ? *current : silent;
+    return current ? *current : *silent;
 }
 
 void AudioBackend::SetCurrent(AudioBackend* backend) { CurrentBackend() = backend; }

@@ -33,6 +33,17 @@ constexpr Vector2 kOffButton{600, 900};
 class WidgetFixture : public SoundFixture {
 protected:
     static void Pointer(PointerPhase phase, Vector2 at) { Platform::Input::QueuePointer(phase, 0, at); }
+
+    // A sounding button at kButtonRect, the sound player up, one frame run.
+    PressedSoundButton* SoundingButton() {
+        App::SoundManager::Init();
+        WLSoundManager::AssignClipID();
+        Node* n = Place(Root(), "Pressed", kButtonRect);
+        Paint(*n, Color::White());
+        auto* button = n->AddComponent<PressedSoundButton>();
+        Frames(1);
+        return button;
+    }
 };
 
 // --- FastButton ---
@@ -126,17 +137,12 @@ struct PressedCase {
 class PressedSound : public WidgetFixture, public ::testing::WithParamInterface<PressedCase> {};
 
 TEST_P(PressedSound, SoundsAtThePressAndClicksOnRelease) {
-    App::SoundManager::Init();
-    WLSoundManager::AssignClipID();
-    Node* n = Place(Root(), "Pressed", kButtonRect);
-    Paint(*n, Color::White());
-    auto* button = n->AddComponent<PressedSoundButton>();
+    PressedSoundButton* button = SoundingButton();
     int clicks = 0;
     button->onClick.AddListener([&] {
         ++clicks;
         App::SoundManager::PlayFX_BTN();  // a handler sounding again in the same instant
     });
-    Frames(1);
     Pointer(PointerPhase::Down, kOnButton);
     Frames(1);
     EXPECT_EQ(Effects(), Strings{"sfx/DM-CGS-31"}) << "at the press";
@@ -155,13 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Widgets, PressedSound,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WidgetFixture, PressAndClickInOneInstantGiveOneButtonSound) {
-    App::SoundManager::Init();
-    WLSoundManager::AssignClipID();
-    Node* n = Place(Root(), "Pressed", kButtonRect);
-    Paint(*n, Color::White());
-    auto* button = n->AddComponent<PressedSoundButton>();
-    button->onClick.AddListener([] { App::SoundManager::PlayFX_BTN(); });
-    Frames(1);
+    SoundingButton()->onClick.AddListener([] { App::SoundManager::PlayFX_BTN(); });
     Pointer(PointerPhase::Down, kOnButton);
     Pointer(PointerPhase::Up, kOnButton);
     Frames(1);
