@@ -23,9 +23,12 @@ struct SceneState {
     std::vector<FrameLoop::HookId> hooks;
 };
 
+// Never destroyed: an exit from inside a library (Xlib exits when the display
+// goes away) must not run the nodes' destructors after the routine scheduler
+// and the other statics they use are gone. Orderly ends call Scene::Clear.
 SceneState& State() {
-    static SceneState state;
-    return state;
+    static SceneState* state = new SceneState();
+    return *state;
 }
 
 void CollectComponents(Node& node, std::vector<Component*>& out) {
