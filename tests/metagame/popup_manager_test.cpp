@@ -153,6 +153,14 @@ TEST_F(PopupFixture, HideAndShowAnimationsAndTheHideTime) {
     EXPECT_FALSE(Visible(alert));
 }
 
+TEST_F(PopupFixture, APopupWithoutAnimatorHidesAtOnce) {
+    PopupAlert* alert = PopupManager::ShowPopup<PopupAlert>();
+    alert->m_Animator = nullptr;
+    PopupManager::HidePopup();
+    EXPECT_FALSE(Visible(alert));
+    EXPECT_FALSE(PopupManager::singleton->m_Blocker->activeSelf());
+}
+
 TEST_F(PopupFixture, ReshowingWhileClosingRestartsTheShowAnimation) {
     PopupAlert* alert = PopupManager::ShowPopup<PopupAlert>();
     Seconds(0.5);
