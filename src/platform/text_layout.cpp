@@ -265,6 +265,25 @@ char32_t DecodeUtf8(std::string_view text, size_t& index) {
     return cp;
 }
 
+namespace {
+
+bool IsHangul(char32_t cp) {
+    return (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F);
+}
+
+// Korean is set in words like Latin text: a line breaks at spaces, not
+// between two syllables of one word (the default rules allow both).
+bool InsideHangulWord(std::string_view utf8, size_t offset) {
+    size_t before = offset;
+    while (before > 0 && (static_cast<unsigned char>(utf8[before - 1]) & 0xC0) == 0x80) --before;
+    if (before == 0) return false;
+    --before;
+    size_t at = offset;
+    return IsHangul(DecodeUtf8(utf8, before)) && IsHangul(DecodeUtf8(utf8, at));
+}
+
+} // namespace
+
 std::vector<size_t> LineBreakOpportunities(std::string_view utf8) {
     std::vector<size_t> stops;
     if (utf8.empty()) return stops;
@@ -289,7 +308,8 @@ std::vector<size_t> LineBreakOpportunities(std::string_view utf8) {
     utext_close(text);
     if (U_FAILURE(status)) return stops;
     for (int32_t b = iterator->next(); b != icu::BreakIterator::DONE; b = iterator->next()) {
-        if (b > 0 && static_cast<size_t>(b) < utf8.size()) stops.push_back(static_cast<size_t>(b));
+        if (b > 0 && static_cast<size_t>(b) < utf8.size() && !InsideHangulWord(utf8, static_cast<size_t>(b)))
+            stops.push_back(static_cast<size_t>(b));
     }
     return stops;
 }

@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(Text, TextWrap, ::testing::Values(
     WrapCase{"trailing_space_does_not_wrap", "abcd ", 40, true, {"abcd"}},
     // Han and Kana break between any two characters.
     WrapCase{"cjk_between_characters", "今日のクロス", 30, true, {"今日の", "クロス"}},
+    // Korean breaks at spaces like Latin text, never inside a word that fits a line.
+    WrapCase{"hangul_at_space", "오늘의 십자말풀이", 60, true, {"오늘의", "십자말풀이"}},
+    WrapCase{"long_hangul_word_still_breaks", "십자말풀이입니다", 40, true, {"십자말풀", "이입니다"}},
     // Thai has no spaces; ICU's dictionary finds the word edge, marks stay on their base.
     WrapCase{"thai_at_word_edge", "สวัสดีครับ", 60, true, {"สวัสดี", "ครับ"}}),
     [](const auto& info) { return std::string(info.param.name); });
