@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ public:
     // The text of `key` in the current language; the key itself when the
     // locale table has no such row or no language is chosen.
     static std::string Locale(const std::string& key);
+
+    // Shuffles in place in five passes; each pass swaps every entry of the
+    // first half with a random entry of the second half (shuffle_string_list.cpp).
+    static void ShuffleStringList(std::span<std::string> array);
 };
 
 } // namespace VornUtil
