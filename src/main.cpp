@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "metagame/popup_test_scene.h"
+#include "app/app_start.h"
 #include "platform/activity_log.h"
 #include "platform/demo_scene.h"
 #include "platform/driver.h"
@@ -22,12 +23,11 @@
 
 namespace {
 
-// The game's start-up, run once the backend is up. Until the game's screens
-// exist the demo scene stands in: the game's start-up replaces this call.
-void StartApp() { Platform::ShowSceneFile("demo"); }
+// The game's start-up, run once the backend is up.
+bool StartApp(const App::StartOptions& options) { return App::StartGame(options); }
 
 constexpr const char* kUsage =
-    "usage: wordlace [--headless --script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME]\n"
+    "usage: wordlace [--headless --script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME] [--stage NAME] [--language CODE]\n"
     "\n"
     "  (no options)      open the game's window\n"
     "  --headless        run without a window on stepped clocks (1/60 s a frame)\n"
@@ -36,6 +36,9 @@ constexpr const char* kUsage =
     "  --data-dir DIR    keep the store, cache and logs in DIR (default: the XDG directories)\n"
     "  --now ISO         start the local wall clock at this time, e.g. 2026-12-22T10:00:00\n"
     "  --scene NAME      show the scene file assets/scenes/NAME.json instead of the game\n"
+    "  --stage NAME      (developer) open this stage first, e.g. 5x5_1 (SIZExSIZE_N; default:\n"
+    "                    the 5x5 stage at the player's progress)\n"
+    "  --language CODE   (developer) start in this language (en, ja, ...) instead of Korean\n"
     "  --help            show this help\n";
 
 struct Options {
@@ -44,6 +47,8 @@ struct Options {
     std::string dataDir;
     std::string now;
     std::string scene;
+    std::string stage;
+    std::string language;
 };
 
 // False (with one line on stderr) when the arguments are wrong.
@@ -70,6 +75,10 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
             if (!value(options.now)) return false;
         } else if (arg == "--scene") {
             if (!value(options.scene)) return false;
+        } else if (arg == "--stage") {
+            if (!value(options.stage)) return false;
+        } else if (arg == "--language") {
+            if (!value(options.language)) return false;
         } else {
             std::fprintf(stderr, "wordlace: unknown option '%s' (see --help)\n", argv[i]);
             return false;
@@ -94,14 +103,15 @@ void OpenStorage(const Options& options) {
     if (Platform::Paths::EnsureDir(Platform::Paths::DataDir())) Platform::Prefs::Open(Platform::Paths::PrefsFile());
 }
 
-void StartScene(const Options& options) {
+// False when the game cannot start (logged).
+bool StartScene(const Options& options) {
     Platform::RegisterDemoScene();
     RegisterPopupTestScene();
     if (!options.scene.empty()) {
         Platform::ShowSceneFile(options.scene);
-    } else {
-        StartApp();
+        return true;
     }
+    return StartApp({options.stage, options.language, !options.headless});
 }
 
 int RunHeadless(const Options& options) {
@@ -123,7 +133,7 @@ int RunHeadless(const Options& options) {
     }
     OpenStorage(options);
     Platform::ActivityLog::Enable(true);
-    StartScene(options);
+    if (!StartScene(options)) return 2;
     // Scripts start after the app's first frame.
     backend->StepFrame();
     Platform::Driver driver(*backend, std::cout);
@@ -143,7 +153,7 @@ int RunWindow(const Options& options) {
     // Audio only once there is a window: without one, the one line above is all that is said.
     std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
     OpenStorage(options);
-    StartScene(options);
+    if (!StartScene(options)) return 2;
     const int status = backend->Run();
     Platform::Prefs::Flush();
     return status;

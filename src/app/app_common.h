@@ -1,29 +1,158 @@
 // The maker's reusable application class.
 //
-// So far it holds the app-level settings kept in the key-value store and the
-// choice of the text language; start-up, the back key, focus handling and
-// the service hooks join it as the application grows.
+// One application object per run, a component on the node "Wordlace" under
+// the canvas, reachable everywhere as AppCommon::instance(). It owns:
+//   - the start-up of the app services (Init, InitSystem; the game overrides Init)
+//   - the back key, tested every frame: Escape (the device back key) or
+//     Backspace closes the loading overlay, then the top popup, else hands
+//     the key to the puzzle, else asks whether to quit
+//   - the quit dialog and Exit (flush the store, end the frame loop: the
+//     process exits 0)
+//   - focus lost / regained (the pause advert after more than 10 s away)
+//   - DelayCall, the Systems accessors, CheckVersion
+//   - the service operations of the framework over the platform's service
+//     interfaces: adverts, purchases, online services, analytics, sharing,
+//     local notifications
+//   - the app-level settings kept in the key-value store and the text language
+// A row of virtual hooks lets the framework ask the game about its screens.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/local_clock.h"
+#include "platform/online_services.h"
+#include "platform/routine.h"
 
 namespace App {
 
-class AppCommon {
+class AppCommon : public Platform::Behaviour {
 public:
     enum class ELanguage { None = 0, En, Ko, Ja, Zh_Simp, Zh_Trad, De, Fr, Es, Th, Id };
 
     using CALLBACK_VOID = std::function<void()>;
     using CALLBACK_BOOLEAN = std::function<void(bool result)>;
 
-    virtual ~AppCommon() = default;
+    AppCommon();
+    ~AppCommon() override;
 
-    // Stored settings ("AppCommon." + name; IsReviewAsk is "IsReviewAsk" + the
-    // app's version text, so every new version asks again).
+    // The application object; none before the game's Init set it.
+    static AppCommon* instance() { return _instance; }
+
+    // While set, regaining focus shows no pause advert (adverts and purchases set it).
+    bool skipPauseAd = false;
+    // Real seconds since start at the last loss of focus.
+    static inline float _pauseTime = 0;
+    // Real seconds since start when the last interstitial closed.
+    static inline float _prvAdsTime = 0;
+
+    // --- hooks, in slot order ---
+    virtual void Init() { InitSystem(); }
+    virtual bool IsIngamePlaying() { return false; }
+    virtual void ShowIngamePause() {}
+    virtual bool IsSupportLoadingQuit() { return false; }
+    virtual void CloseLoading() {}
+    virtual bool CheckVersion();
+    virtual void Google_OnAuthenticate(bool) {}
+    virtual void InitAdManager();
+    // The banner at the bottom edge, unless ads are removed.
+    virtual void ShowAdBanner();
+    virtual void ShowAd_OnGameClear();
+    virtual void ShowLoading() {}
+    virtual void HideLoading() {}
+    virtual void CheckInApp();
+    virtual void OnBuyNoAds() {}
+    virtual void SFX_Button() {}
+    virtual void RefreshText() {}
+    virtual void ShowTitle() {}
+    virtual void Cloud_Init(CALLBACK_BOOLEAN callback);
+    virtual void Cloud_LoginAnonymous(CALLBACK_BOOLEAN callback);
+    virtual void Cloud_SyncDataBase(CALLBACK_BOOLEAN callback, const std::string& url, const std::string& json);
+    virtual void Cloud_FetchDataBase(std::function<void(const Platform::DataSnapshot&)> onComplete,
+                                     CALLBACK_VOID onFail, const std::string& url, const std::string& path);
+    virtual void Cloud_RemoveDataBase(CALLBACK_BOOLEAN callback, const std::string& url, const std::string& path);
+    virtual void Cloud_RegistMessage(CALLBACK_BOOLEAN callback);
+    virtual void Cloud_InitRemoteConfig(CALLBACK_BOOLEAN callback);
+
+    // --- start-up ---
+    // 60 frames a second, full screen (a setting on the desktop: "fullscreen"),
+    // the language, the share picture, the social SDK.
+    void InitSystem();
+
+    // --- back key and quitting ---
+    // Escape or Backspace went down this frame: the back-key sequence.
+    void OnBackKey();
+    static int GetPopupCount();
+    static void CloseCurrentPopup();
+    // Flushes the store and asks whether to quit; quitting ends the process with 0.
+    void ShowQuitPopup();
+    // Ends the frame loop after this frame (the process then flushes and exits 0).
+    void Exit();
+
+    // --- focus ---
+    void OnApplicationFocus(bool hasFocus);
+
+    // --- delayed calls ---
+    // Calls method once after time seconds of game time.
+    void DelayCall(CALLBACK_VOID method, float time);
+
+    void ShowAlert(const std::string& title, const std::string& contents, const std::string& ok_label);
+    void PlayBgm();
+
+    // --- Systems accessors (each reads its entry when accessed) ---
+    // PREVIEW_AD_REWARD split at ":" into integers; built on the first access.
+    static const std::vector<int>& AD_SHOW_REWARDS();
+    static int AD_REWARD();
+    static int INIT_CASH();
+    static std::string FB_POST_URL_();
+    static std::string FB_APP_LINK();
+    static std::string REVIEW_URL();
+
+    // major x 1000000 + minor x 1000 + patch; a missing or non-integer part is 0.
+    static long long VersionNumber(std::string_view version);
+
+    // --- adverts ---
+    void PrepareInterstitial();
+    void HideAdBanner();
+    void ShowAd_OnGameRetry();
+    void ShowAd_OnPauseScreen();
+    void ShowInterstitial(const std::string& adsId);
+    void SetAdsTimeForPause();
+
+    // --- purchases ---
+    static bool InApp_HasNoAds();
+
+    // --- online services ---
+    static inline Platform::DependencyStatus dependencyStatus = Platform::DependencyStatus::UnavailableOther;
+    static bool IsCloudAvailable() { return dependencyStatus == Platform::DependencyStatus::Available; }
+    static std::optional<std::string> CurrentUserId();
+    // Logs how the task ended; true only when it finished.
+    static bool LogTaskCompletion(const Platform::TaskResult& task, const std::string& operation);
+
+    // --- analytics (sent only while the online services are available) ---
+    static void Analytics_EarnVirtualCurrency(const std::string& name, int amount);
+    static void Analytics_SpendVirtualCurrency(const std::string& name, int amount);
+    // Sent directly, whatever the services say (the start-up funnel).
+    static void SendEvent(const std::string& name);
+
+    // --- sharing, mail, notifications ---
+    void InitShareImage();
+    void InitSocialSdk();
+    // URL query encoding (UTF-8, form encoding) with spaces as "%20".
+    static std::string EscapeURL(std::string_view text);
+    static void RegistLocalNotification(int id, const std::string& title, const std::string& body,
+                                        const Platform::DateTime& fireTime);
+    static void CancelAllLocalNotification();
+
+    // --- stored settings ("AppCommon." + name; IsReviewAsk is "IsReviewAsk" +
+    // the app's version text, so every new version asks again) ---
     static bool IsNoADS();
     static void SetIsNoADS(bool value);
     static bool IsReviewAsk();
@@ -52,8 +181,24 @@ public:
     // Replaces the version text (tests of version-keyed settings).
     static void SetVersion(std::string version);
 
+    // Forgets the application object and the run's static state (tests).
+    static void ResetForTests();
+
+protected:
+    static void SetInstance(AppCommon* app) { _instance = app; }
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
 private:
+    Platform::Routine Co_DelayCall(CALLBACK_VOID method, float time);
+    Platform::Routine Co_ShowInterstitial(std::string adsId);
+
+    static inline AppCommon* _instance = nullptr;
     static inline ELanguage _language = ELanguage::None;
+    uint64_t focusListener_ = 0;
+    Platform::RoutineHandle interstitialRoutine_;
 };
 
 inline constexpr std::array<std::string_view, 11> kLanguageNames{

@@ -1,20 +1,99 @@
-// The game's application class.
+// The game's application class: the staged start-up, the hooks into the
+// title and in-game screens, and the game's service flows.
 //
-// Only the reminder clue reader is here so far; start-up, lifecycle and the
-// game's service flows join this class as they are built.
+// Start-up (Init, run once when the object wakes): loading overlay, system
+// set-up, Korean, sound and music, then the static tables; when they are in,
+// Co_InitProcess shows the title and runs adverts, purchases, notifications
+// and push registration, with Co_InitializeCloud alongside. The funnel events
+// "funnel_init_1" .. "funnel_init_6" and "funnel_init_1-1" .. "funnel_init_1-4"
+// mark the steps.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/app_common.h"
+#include "data/reward_type.h"
+#include "platform/online_services.h"
+#include "platform/routine.h"
+
+class WLDatabase;
+
 namespace App {
 
-class Wordlace {
+class TitleScreen;
+
+class Wordlace : public AppCommon {
 public:
+    static constexpr int MAX_STAGE = 250;
+    static inline const std::string SEASSON = "s1_";
+    using RewardType = ::RewardType;
+
+    Wordlace();
+    ~Wordlace() override;
+
+    // Builds the application object on the node "Wordlace" under the canvas;
+    // its Init runs at once. The screens (in-game, HUD, popups) must exist.
+    static Wordlace* Create();
+    static Wordlace* instance() { return dynamic_cast<Wordlace*>(AppCommon::instance()); }
+
+    // The root address of the realtime database (the setting "database_url"), ending with "/".
+    static std::string DATABASE_URL();
+
+    // The title screen, once it exists; none until then.
+    static void SetTitleScreen(TitleScreen* title);
+    static TitleScreen* titleScreen();
+    // What ShowTitle does while there is no title screen (the developer's
+    // stage start); nothing by default.
+    static void SetFirstScreen(std::function<void()> show);
+    // A language that replaces Korean at start-up (the developer's option); none: Korean.
+    static void SetStartLanguage(std::optional<ELanguage> language);
+
+    // --- hooks ---
+    void Init() override;
+    bool IsIngamePlaying() override;
+    void ShowIngamePause() override;
+    bool IsSupportLoadingQuit() override { return true; }
+    void CloseLoading() override;
+    void ShowAdBanner() override;
+    void ShowLoading() override;
+    void HideLoading() override;
+    void CheckInApp() override { AppCommon::CheckInApp(); }
+    void RefreshText() override;
+    void ShowTitle() override;
+
+    // The loader's completion: starts Co_InitProcess whatever the flag.
+    void StartInitProcess(bool isSuccess);
+    Platform::Routine Co_InitProcess();
+    Platform::Routine Co_InitializeAds();
+    Platform::Routine Co_InitializeIap();
+    Platform::Routine Co_InitializeCloud();
+
+    // Plans the reminders: clues of the 5x5 stage after the next one.
+    static void SetLocalNotification();
     // Up to nine reminder texts "Q." + clue + "?" from the tail of the level
     // file "text/level/" + fn, last clue first; nothing when there is no such file.
     static std::optional<std::vector<std::string>> GetLastQuestion(const std::string& fn);
+
+    // --- online services of the game ---
+    static void FetchUserData(std::function<void(std::optional<std::string>)> callback);
+    static void FetchMessageData(std::function<void(const Platform::DataSnapshot&)> onComplete,
+                                 std::function<void()> onFail);
+    static void DeleteMessageData(const std::string& msgID, CALLBACK_BOOLEAN callback);
+    // The message store of the inbox, reached through these until it exists:
+    // parse a fetched snapshot, and the ids of the expired messages (removed locally).
+    static inline std::function<void(const Platform::DataSnapshot&)> parseMessages;
+    static inline std::function<std::vector<std::string>()> removeExpiredMessages;
+
+    // --- analytics of the game (sent only while the online services are available) ---
+    static void Analytics_Report();
+    static void Analytics_UseItemHint(const std::string& fileName);
+
+private:
+    std::unique_ptr<WLDatabase> database_;
 };
 
 } // namespace App
