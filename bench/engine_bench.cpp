@@ -39,7 +39,8 @@ Largest FindLargestLevel() {
     return best;
 }
 
-// One engine, its recording screen and boards for the whole program.
+// The engine with its recording screen and boards, for one benchmark (not a
+// static: boards must go before the routine scheduler does at exit).
 struct Setup {
     Setup() : holder(Platform::Node::Create("boards")), screen(*holder), level(FindLargestLevel()) {
         Platform::Logger::SetStderrEnabled(false);
@@ -80,20 +81,15 @@ struct Setup {
     }
 };
 
-Setup& TheSetup() {
-    static Setup setup;
-    return setup;
-}
-
 void BM_PlayGameLargestLevel(benchmark::State& state) {
-    Setup& setup = TheSetup();
+    Setup setup;
     for (auto _ : state) benchmark::DoNotOptimize(setup.Start());
     state.SetLabel(setup.level.path);
 }
 BENCHMARK(BM_PlayGameLargestLevel)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveEveryWordOfTheLargestLevel(benchmark::State& state) {
-    Setup& setup = TheSetup();
+    Setup setup;
     int words = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -107,7 +103,7 @@ void BM_SolveEveryWordOfTheLargestLevel(benchmark::State& state) {
 BENCHMARK(BM_SolveEveryWordOfTheLargestLevel)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayAndSolveTheLargestLevel(benchmark::State& state) {
-    Setup& setup = TheSetup();
+    Setup setup;
     for (auto _ : state) {
         setup.Start();
         benchmark::DoNotOptimize(setup.Solve());

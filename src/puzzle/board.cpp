@@ -63,6 +63,13 @@ void Block::HideAll() {
     }
 }
 
+void Block::ShowLetter(const std::string& text, Vector2 at) {
+    if (!m_Text) return;
+    m_Text->node()->SetActive(true);
+    m_Text->SetText(text);
+    m_Text->node()->SetAnchoredPosition(at);
+}
+
 void Block::SetNone() {
     HideAll();
     Show(m_box1, true);
@@ -91,11 +98,7 @@ void Block::SetFocusState() {
 void Block::SetSelectState(const std::string& inputText) {
     HideAll();
     Show(m_select, true);
-    if (m_Text) {
-        m_Text->node()->SetActive(true);
-        m_Text->SetText(inputText);
-        m_Text->node()->SetAnchoredPosition(kLabelRaised);
-    }
+    ShowLetter(inputText, kLabelRaised);
     Show(m_coin, hasCoin);
     node()->SetAsLastSibling();
     m_State = State::Select;
@@ -104,11 +107,7 @@ void Block::SetSelectState(const std::string& inputText) {
 void Block::SetDoneState() {
     HideAll();
     Show(m_answer, true);
-    if (m_Text) {
-        m_Text->node()->SetActive(true);
-        m_Text->SetText(answerText);
-        m_Text->node()->SetAnchoredPosition(kLabelRest);
-    }
+    ShowLetter(answerText, kLabelRest);
     Show(m_coin, hasCoin);
     m_State = State::Done;
 }

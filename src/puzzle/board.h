@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/geometry.h"
 #include "platform/routine.h"
 
 namespace Platform {
@@ -86,6 +87,7 @@ protected:
 
 private:
     void HideAll();
+    void ShowLetter(const std::string& text, Platform::Vector2 at);
     void StartAnswerFx();
 
     Platform::RoutineHandle answerFx_;

@@ -16,11 +16,6 @@
 namespace InGame {
 namespace {
 
-std::unique_ptr<Engine>& Owned() {
-    static std::unique_ptr<Engine> engine;
-    return engine;
-}
-
 EngineScreen*& Screen() {
     static EngineScreen* screen = nullptr;
     return screen;
@@ -58,17 +53,16 @@ int MaxAnswerCount(int size) {
 
 Engine* Engine::singleton = nullptr;
 
+// Made on first use and kept for the life of the process (never destroyed at
+// exit, so no static of another unit can outlive it).
 Engine& Engine::Instance() {
-    if (!singleton) {
-        Owned() = std::make_unique<Engine>();
-        singleton = Owned().get();
-    }
+    if (!singleton) singleton = new Engine();
     return *singleton;
 }
 
 void Engine::Reset() {
+    delete singleton;
     singleton = nullptr;
-    Owned().reset();
 }
 
 void Engine::SetScreen(EngineScreen* screen) { Screen() = screen; }
@@ -100,14 +94,15 @@ bool Engine::Play(const std::string& fn, int size, int today_stage, bool isMissi
         Debug::LogErrorf("[Engine] CRITICAL_ERROR no in-game screen to play {} on", fn);
         return false;
     }
-    const int stage = ++_stageSerial;
+    static int stagesStarted = 0;
+    const int stage = _stageSerial = ++stagesStarted;
     _isMissionComplete = true;
     if (isMissionComplete) {
         screen->HideMissionTimer();
     } else {
         screen->StartTimer(
-            [this, stage] {
-                if (stage == _stageSerial) _isMissionComplete = false;
+            [stage] {
+                if (singleton && singleton->_stageSerial == stage) singleton->_isMissionComplete = false;
             },
             missionTimeSec);
         if (EngineHud* hud = Hud()) hud->ShowMissionFx(missionReward, missionTimeSec, false);

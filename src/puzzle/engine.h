@@ -100,8 +100,8 @@ private:
 
     // The word judged right and not yet moved on from (SetNextQuestion).
     std::vector<Block*> _solvedQuestionBlocks;
-    // Counts stages, so a count-down left over from an earlier stage cannot
-    // fail the mission of this one.
+    // Which stage since start this is, so a count-down left over from an
+    // earlier stage cannot fail the mission of this one.
     int _stageSerial = 0;
 };
 
