@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         if (settings.storage == "postgresql") {
             store = OpenPostgresStore(settings.postgresUrl, settings.postgresConnections);
         } else {
-            store = OpenSqliteStore(settings.dataDir, settings.threads);
+            store = OpenSqliteStore(settings.dataDir, settings.threads,
+                                    settings.sqliteSync == "full" ? SqliteSync::Full : SqliteSync::Normal);
         }
         service = std::make_unique<Service>(settings, *store);
     } catch (const std::exception& e) {

@@ -67,6 +67,15 @@ const std::vector<Entry>& Entries() {
              s.storage = text;
              return "";
          }},
+        {"sqlite_sync", "WORDLACE_SERVER_SQLITE_SYNC", "normal",
+         "normal: a confirmed write survives the server being killed; full: also a power loss (each commit waits for the disk)",
+         [](Settings& s, const std::string& text) -> std::string {
+             if (text != "normal" && text != "full") {
+                 return "must be normal or full";
+             }
+             s.sqliteSync = text;
+             return "";
+         }},
         {"postgres_url", "WORDLACE_SERVER_POSTGRES_URL", "(none)",
          "libpq connection string, e.g. \"host=db dbname=wordlace user=wordlace\"", TextSetter(&Settings::postgresUrl)},
         {"postgres_connections", "WORDLACE_SERVER_POSTGRES_CONNECTIONS", "16", "PostgreSQL connections per process",

@@ -17,6 +17,7 @@ struct Settings {
     std::string dataDir;
     std::string operatorKey; // never logged
     std::string storage = "sqlite"; // or "postgresql"
+    std::string sqliteSync = "normal"; // or "full": each SQLite commit on disk before its answer
     std::string postgresUrl;        // never logged (may hold a password)
     int postgresConnections = 16;
     int tokenLifetime = 3600; // seconds an ID token is valid

@@ -1,23 +1,26 @@
-// The single-machine backend: SQLite in WAL mode, synchronous=FULL, so a
-// write is on disk when its commit returns. All writes go through one writer
-// thread that commits whatever has queued up meanwhile in one transaction
-// (each request in its own savepoint), so concurrent writers share an fsync
-// instead of queueing for one each. Reads use a pool of read-only connections
-// and never wait for the writer.
+// The single-machine backend: SQLite in WAL mode. A commit has reached the
+// log when it returns: with synchronous=NORMAL it is then in the system's
+// cache, so it survives the server being killed but not a power loss; with
+// FULL it is on disk. Writes go through one connection, committed in groups
+// (each request in its own savepoint), so concurrent writers share a commit
+// and its sync; checkpoints run off the writers' path. Reads use a pool of
+// read-only connections and never wait for the writer.
 #include "storage.h"
 
 #include "connection_pool.h"
 #include "log.h"
-#include "tree_path.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
-#include <semaphore>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
@@ -26,7 +29,7 @@ namespace OnlineService {
 namespace {
 
 constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, seq INTEGER NOT NULL, raw TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, seq INTEGER NOT NULL, raw TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS push_registrations (uid TEXT PRIMARY KEY, registration TEXT NOT NULL, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS push_subscriptions (uid TEXT NOT NULL, topic TEXT NOT NULL, from_id INTEGER NOT NULL, PRIMARY KEY (uid, topic));
@@ -37,6 +40,8 @@ INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 )sql";
 
 constexpr std::size_t kMaxBatch = 256;
+// Log size (in pages) that wakes the checkpoint thread; SQLite's own default.
+constexpr int kCheckpointPages = 1000;
 
 
 class Connection {
@@ -157,26 +162,6 @@ private:
     sqlite3_stmt* statement_;
 };
 
-// The node query for `count` exact paths: "path IN (?1, ..., ?count)" plus
-// the range below. One text per count, kept for the life of the process so
-// that the statement cache can key on it.
-const char* LoadSql(std::size_t count) {
-    static const std::vector<std::string> texts = [] {
-        std::vector<std::string> out;
-        for (std::size_t n = 0; n <= kMaxPathDepth; ++n) {
-            std::string list;
-            for (std::size_t i = 1; i <= n; ++i) {
-                list += (i > 1 ? "," : "") + ("?" + std::to_string(i));
-            }
-            out.push_back("SELECT path, seq, raw FROM nodes WHERE path IN (" + list + ") UNION ALL "
-                          "SELECT path, seq, raw FROM nodes WHERE path >= ?" + std::to_string(n + 1) +
-                          " AND path < ?" + std::to_string(n + 2) + " ORDER BY 2");
-        }
-        return out;
-    }();
-    return texts[count].c_str();
-}
-
 class SqliteTxn : public StoreTxn {
 public:
     explicit SqliteTxn(Connection& connection) : c_(connection) {}
@@ -193,16 +178,19 @@ public:
             collect(query);
             return nodes;
         }
-        if (exact.size() > kMaxPathDepth) {
-            throw StorageError("path too deep");
-        }
-        Query query(c_, LoadSql(exact.size()));
-        int index = 1;
+        // Point lookups and one range scan on the path index; sorting the few
+        // rows here is cheaper than a UNION with ORDER BY in the query.
         for (const auto& path : exact) {
-            query.Bind(index++, path);
+            Query query(c_, "SELECT seq, raw FROM nodes WHERE path = ?1");
+            query.Bind(1, path);
+            if (query.Step()) {
+                nodes.push_back({path, query.Int(0), query.Text(1)});
+            }
         }
-        query.Bind(index, BelowLow(under)).Bind(index + 1, BelowHigh(under));
+        Query query(c_, "SELECT path, seq, raw FROM nodes WHERE path >= ?1 AND path < ?2");
+        query.Bind(1, BelowLow(under)).Bind(2, BelowHigh(under));
         collect(query);
+        std::sort(nodes.begin(), nodes.end(), [](const StoredNode& a, const StoredNode& b) { return a.seq < b.seq; });
         return nodes;
     }
 
@@ -216,7 +204,8 @@ public:
     }
 
     void WriteNode(const StoredNode& node) override {
-        Query(c_, "INSERT OR REPLACE INTO nodes (path, seq, raw) VALUES (?1, ?2, ?3)")
+        Query(c_, "INSERT INTO nodes (path, seq, raw) VALUES (?1, ?2, ?3) "
+                  "ON CONFLICT (path) DO UPDATE SET seq = excluded.seq, raw = excluded.raw")
             .Bind(1, node.path)
             .Bind(2, node.seq)
             .Bind(3, node.raw)
@@ -315,7 +304,7 @@ private:
 
 class SqliteStore : public Store {
 public:
-    SqliteStore(const std::string& dataDir, int readers)
+    SqliteStore(const std::string& dataDir, int readers, SqliteSync sync)
         : file_(dataDir + "/wordlace.sqlite"), readers_(readers, [this] { return std::make_unique<Connection>(file_, true); }) {
         std::error_code error;
         std::filesystem::create_directories(dataDir, error);
@@ -326,9 +315,14 @@ public:
         std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
         writer_ = std::make_unique<Connection>(file_, false);
         writer_->Exec("PRAGMA journal_mode=WAL");
-        writer_->Exec("PRAGMA synchronous=FULL");
+        writer_->Exec(sync == SqliteSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
         writer_->Exec(kSchema);
-        thread_ = std::thread([this] { WriterLoop(); });
+        checkpointer_ = std::make_unique<Connection>(file_, false);
+        checkpointer_->Exec("PRAGMA synchronous=NORMAL"); // a checkpoint syncs the log before and the database after
+        // Replaces SQLite's own checkpoint on the committing thread.
+        sqlite3_wal_hook(writer_->Handle(), &SqliteStore::OnCommit, this);
+        checkpointThread_ = std::thread([this] { CheckpointLoop(); });
+        writerThread_ = std::thread([this] { WriterLoop(); });
     }
 
     ~SqliteStore() override {
@@ -336,8 +330,14 @@ public:
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        wake_.notify_all();
-        thread_.join();
+        writerWake_.notify_one();
+        writerThread_.join();
+        {
+            std::lock_guard lock(checkpointMutex_);
+            checkpointStopping_ = true;
+        }
+        checkpointWake_.notify_one();
+        checkpointThread_.join();
     }
 
     std::string_view Name() const override { return "sqlite"; }
@@ -359,14 +359,38 @@ public:
         }
     }
 
+    // A write that finds nothing committing or queued commits on its own
+    // thread, with no hand-over. Otherwise it queues for the writer thread,
+    // which commits all that has queued in one transaction per round.
     void Write(const std::vector<std::string>&, const TxnWork& work) override {
-        Job job{&work, nullptr};
+        Job job;
+        job.work = &work;
+        bool alone = false;
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back(&job);
+            alone = !committing_ && queue_.empty();
+            if (alone) {
+                committing_ = true;
+            } else {
+                queue_.push_back(&job);
+            }
         }
-        wake_.notify_one();
-        job.finished.acquire();
+        if (alone) {
+            Job* const batch[] = {&job};
+            Commit(batch);
+            bool queued = false;
+            {
+                std::lock_guard lock(mutex_);
+                committing_ = false;
+                queued = !queue_.empty();
+            }
+            if (queued) {
+                writerWake_.notify_one();
+            }
+        } else {
+            writerWake_.notify_one();
+            Await(job);
+        }
         if (job.error) {
             std::rethrow_exception(job.error);
         }
@@ -374,33 +398,60 @@ public:
 
 private:
     struct Job {
-        const TxnWork* work;
+        const TxnWork* work = nullptr;
         std::exception_ptr error;
-        std::binary_semaphore finished{0};
+        bool done = false; // guarded by `mutex`
+        std::mutex mutex;
+        std::condition_variable wake;
     };
 
+    static void Await(Job& job) {
+        std::unique_lock lock(job.mutex);
+        job.wake.wait(lock, [&] { return job.done; });
+    }
+
+    static void Finish(Job& job) {
+        // Under the job's lock: once its owner sees it done it may return and
+        // take the job with it.
+        std::lock_guard lock(job.mutex);
+        job.done = true;
+        job.wake.notify_one();
+    }
+
+    // One thread keeps the writing connection warm in its caches while
+    // writes keep coming.
     void WriterLoop() {
+        std::unique_lock lock(mutex_);
         while (true) {
-            std::vector<Job*> batch;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty()) {
-                    return;
-                }
-                while (!queue_.empty() && batch.size() < kMaxBatch) {
-                    batch.push_back(queue_.front());
-                    queue_.pop_front();
-                }
+            writerWake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && !committing_); });
+            if (queue_.empty()) {
+                return; // stopping
             }
-            CommitBatch(batch);
-            for (Job* job : batch) {
-                job->finished.release(); // the job is gone after this
+            std::array<Job*, kMaxBatch> batch;
+            std::size_t count = 0;
+            while (!queue_.empty() && count < kMaxBatch) {
+                batch[count++] = queue_.front();
+                queue_.pop_front();
             }
+            committing_ = true;
+            lock.unlock();
+            Commit({batch.data(), count});
+            for (std::size_t i = 0; i < count; ++i) {
+                Finish(*batch[i]);
+            }
+            lock.lock();
+            committing_ = false;
         }
     }
 
-    void CommitBatch(const std::vector<Job*>& batch) {
+    void Commit(std::span<Job* const> batch) {
+        if (checkpointCatchUp_.exchange(false)) {
+            Checkpoint(*writer_);
+        }
+        CommitBatch(batch);
+    }
+
+    void CommitBatch(std::span<Job* const> batch) {
         SqliteTxn txn(*writer_);
         try {
             writer_->Run("BEGIN IMMEDIATE");
@@ -431,26 +482,76 @@ private:
         }
     }
 
+    // Checkpoints in two steps. The checkpoint thread copies the log into the
+    // database while commits go on (with the syncs, the slow part). The log
+    // can only start over once all of it is copied, which that never reaches
+    // while commits keep coming; so the next commit first copies the few
+    // frames added meanwhile, and then restarts the log.
+    static int OnCommit(void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kCheckpointPages) {
+            auto* store = static_cast<SqliteStore*>(self);
+            {
+                std::lock_guard lock(store->checkpointMutex_);
+                store->checkpointDue_ = true;
+            }
+            store->checkpointWake_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void CheckpointLoop() {
+        std::unique_lock lock(checkpointMutex_);
+        while (true) {
+            checkpointWake_.wait(lock, [&] { return checkpointStopping_ || checkpointDue_; });
+            if (checkpointStopping_) {
+                return;
+            }
+            lock.unlock();
+            Checkpoint(*checkpointer_);
+            lock.lock();
+            checkpointDue_ = false; // commits during the copy asked for what the catch-up does
+            checkpointCatchUp_ = true;
+        }
+    }
+
+    static void Checkpoint(Connection& connection) {
+        // Passive: waits for no reader or writer; frames a reader still needs
+        // are left for a later round.
+        const int rc = sqlite3_wal_checkpoint_v2(connection.Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+            LogError("sqlite checkpoint failed: {}", sqlite3_errmsg(connection.Handle()));
+        }
+    }
+
     std::string file_;
     ConnectionPool<Connection> readers_;
     std::unique_ptr<Connection> writer_;
-    std::thread thread_;
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable writerWake_;
     std::deque<Job*> queue_;
+    bool committing_ = false; // the writer connection is in use
     bool stopping_ = false;
+    std::thread writerThread_;
+
+    std::unique_ptr<Connection> checkpointer_;
+    std::thread checkpointThread_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointDue_ = false;
+    bool checkpointStopping_ = false;
+    std::atomic<bool> checkpointCatchUp_{false};
 };
 
 } // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& dataDir, int readers) {
+std::unique_ptr<Store> OpenSqliteStore(const std::string& dataDir, int readers, SqliteSync sync) {
     // Memory statistics put one process-wide mutex around every allocation,
     // which all request threads then queue on. Only possible before the
     // library's first use, hence here.
     static std::once_flag configured;
     std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-    return std::make_unique<SqliteStore>(dataDir, readers);
+    return std::make_unique<SqliteStore>(dataDir, readers, sync);
 }
 
 } // namespace OnlineService

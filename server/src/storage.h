@@ -79,16 +79,20 @@ public:
     virtual std::string_view Name() const = 0;
     // Runs `work` on a consistent snapshot.
     virtual void Read(const TxnWork& work) = 0;
-    // Runs `work` in a transaction and returns once it is durably committed;
+    // Runs `work` in a transaction and returns once it is committed;
     // rethrows what `work` threw (nothing of it is kept). `lockPaths` are the
     // tree paths the work changes, so concurrent writers of the same subtree
     // take turns.
     virtual void Write(const std::vector<std::string>& lockPaths, const TxnWork& work) = 0;
 };
 
-// SQLite in WAL mode at dataDir/wordlace.sqlite; writes are committed in
-// groups by one writer thread.
-std::unique_ptr<Store> OpenSqliteStore(const std::string& dataDir, int readers);
+// When a SQLite commit returns: Normal, in the log in the system's cache
+// (survives the server's death, not the machine's); Full, on disk.
+enum class SqliteSync { Normal, Full };
+
+// SQLite in WAL mode at dataDir/wordlace.sqlite; concurrent writes are
+// committed in groups.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& dataDir, int readers, SqliteSync sync = SqliteSync::Normal);
 // PostgreSQL at a libpq connection string, with a pool of `connections`.
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, int connections);
 

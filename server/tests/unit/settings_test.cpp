@@ -21,6 +21,7 @@ TEST(Settings, DefaultsAreLoopbackSqliteAndNoOperator) {
     ASSERT_TRUE(load.settings) << load.error;
     EXPECT_EQ(load.settings->address, "127.0.0.1");
     EXPECT_EQ(load.settings->storage, "sqlite");
+    EXPECT_EQ(load.settings->sqliteSync, "normal");
     EXPECT_EQ(load.settings->dataDir, "/home/op/.local/share/wordlace-server");
     EXPECT_TRUE(load.settings->operatorKey.empty());
 }
@@ -49,6 +50,7 @@ TEST(Settings, BadValuesAreErrors) {
         {{"WORDLACE_SERVER_TOKEN_LIFETIME", "0"}},
         {{"WORDLACE_SERVER_STORAGE", "postgresql"}},
         {{"WORDLACE_SERVER_ADDRESS", ""}},
+        {{"WORDLACE_SERVER_SQLITE_SYNC", "off"}},
     };
     for (auto env : cases) {
         env["HOME"] = "/h";

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -93,6 +94,49 @@ TEST_F(TreeStoreTest, ThrowingWritesLeaveNothingAndTakeNothingWithThem) {
         const std::string path = "users/u" + std::to_string(i);
         EXPECT_EQ(Get(path.c_str()), i % 2 == 1 ? "null" : std::to_string(i)) << path;
     }
+}
+
+// Checkpoints run beside the writers, but the log must still start over:
+// under a steady stream of changing writes it stays near its checkpoint size
+// instead of growing with every commit.
+TEST_F(TreeStoreTest, LogStaysBoundedUnderSteadyWrites) {
+    constexpr int kWriters = 8;
+    constexpr int kWritesEach = 2500; // about 80 MB of log if it never started over
+    std::vector<std::thread> writers;
+    std::atomic<std::uintmax_t> largestLog{0};
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            const std::string path = "users/u" + std::to_string(w);
+            std::string record = R"({"rev":000000,"pad":")" + std::string(1000, 'x') + "\"}";
+            for (int n = 0; n < kWritesEach; ++n) {
+                const std::string rev = std::to_string(1000000 + n).substr(1);
+                record.replace(7, rev.size(), rev);
+                store_->Write({path}, [&](StoreTxn& t) { WriteTree(t, P(path.c_str()), record); });
+                std::error_code error;
+                const auto size = std::filesystem::file_size(dir_ / "wordlace.sqlite-wal", error);
+                for (auto seen = largestLog.load(); !error && size > seen && !largestLog.compare_exchange_weak(seen, size);) {
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    EXPECT_LT(largestLog.load(), 16u << 20);
+    for (int w = 0; w < kWriters; ++w) {
+        const std::string path = "users/u" + std::to_string(w);
+        EXPECT_EQ(Get(path.c_str()).substr(0, 14), R"({"rev":002499,)") << path;
+    }
+}
+
+// Each commit on disk before it returns: the same behaviour, only slower.
+TEST_F(TreeStoreTest, FullSyncStoreKeepsWhatItWrote) {
+    store_.reset();
+    store_ = OpenSqliteStore(dir_.string(), 2, SqliteSync::Full);
+    Set("users/u", R"({"cash":1})");
+    store_.reset();
+    store_ = OpenSqliteStore(dir_.string(), 2);
+    EXPECT_EQ(Get("users/u"), R"({"cash":1})");
 }
 
 } // namespace
