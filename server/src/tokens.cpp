@@ -4,7 +4,8 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/core_names.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -64,14 +65,30 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     return CRYPTO_memcmp(da.data(), db.data(), da.size()) == 0;
 }
 
-TokenSigner::TokenSigner(std::string secret) : secret_(std::move(secret)) {}
+TokenSigner::TokenSigner(const std::string& secret) {
+    EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC_CTX* context = hmac ? EVP_MAC_CTX_new(hmac) : nullptr;
+    EVP_MAC_free(hmac); // the context keeps its own reference
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_construct_end()};
+    if (!context || EVP_MAC_init(context, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), params) != 1) {
+        EVP_MAC_CTX_free(context);
+        throw std::runtime_error("HMAC-SHA256 is not available");
+    }
+    keyed_.reset(context, EVP_MAC_CTX_free);
+}
 
 std::string TokenSigner::Mac(std::string_view uid, std::string_view expiry) const {
-    const std::string message = "id." + std::string(uid) + "." + std::string(expiry);
+    const std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> context(EVP_MAC_CTX_dup(keyed_.get()), EVP_MAC_CTX_free);
     unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), secret_.data(), static_cast<int>(secret_.size()),
-         reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length);
+    std::size_t length = 0;
+    const auto update = [&](std::string_view part) {
+        return EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(part.data()), part.size()) == 1;
+    };
+    if (!context || !update("id.") || !update(uid) || !update(".") || !update(expiry) ||
+        EVP_MAC_final(context.get(), mac, &length, sizeof mac) != 1) {
+        throw std::runtime_error("HMAC-SHA256 failed");
+    }
     return Base64Url(std::string_view(reinterpret_cast<const char*>(mac), length));
 }
 
@@ -100,7 +117,9 @@ std::optional<std::string> TokenSigner::Verify(std::string_view token, std::int6
     if (error != std::errc() || end != expiry.data() + expiry.size()) {
         return std::nullopt;
     }
-    if (!ConstantTimeEquals(mac, Mac(uid, expiry))) {
+    // A signature's length is no secret; its bytes are compared in constant time.
+    const std::string expected = Mac(uid, expiry);
+    if (mac.size() != expected.size() || CRYPTO_memcmp(mac.data(), expected.data(), mac.size()) != 0) {
         return std::nullopt;
     }
     if (expiresAt <= now) {

@@ -6,7 +6,10 @@
 // it without a lookup; the signing secret is shared through the database.
 #pragma once
 
+#include <openssl/types.h>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +27,8 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 class TokenSigner {
 public:
-    explicit TokenSigner(std::string secret);
+    // Throws when the crypto library has no HMAC-SHA256.
+    explicit TokenSigner(const std::string& secret);
 
     std::string Issue(std::string_view uid, std::int64_t expiresAt) const;
     // The uid when the signature holds and expiresAt is after `now`.
@@ -33,7 +37,8 @@ public:
 private:
     std::string Mac(std::string_view uid, std::string_view expiry) const;
 
-    std::string secret_;
+    // HMAC-SHA256 with the secret set up once; each signature works on a copy.
+    std::shared_ptr<EVP_MAC_CTX> keyed_;
 };
 
 } // namespace OnlineService

@@ -38,6 +38,8 @@ TEST(Tokens, Sha256AndConstantTimeEquals) {
 TEST(Tokens, SignedTokenVerifiesUntilItExpires) {
     const TokenSigner signer("a-secret-of-enough-length-0123456789");
     const std::string token = signer.Issue("user_1", 1000);
+    // HMAC-SHA256 over "id.user_1.1000", as tokens issued before a restart carry it.
+    EXPECT_EQ(token, "user_1.1000.jUVB3kXJTwcVCmLlH9_9DESIUhOAKqUAVOf20HiJSa4");
     EXPECT_EQ(signer.Verify(token, 999), "user_1");
     EXPECT_FALSE(signer.Verify(token, 1000));
     EXPECT_FALSE(signer.Verify(token, 5000));
