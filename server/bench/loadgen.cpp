@@ -1,5 +1,6 @@
 // Load generator for the server comparison: PUT or GET of one 1 KB record per
-// client, each client on its own keep-alive connection, for a fixed time.
+// client, each client on its own keep-alive connection, for a fixed time;
+// every PUT sends the record with a new revision number.
 //
 //   wordlace-loadgen free-port
 //   wordlace-loadgen wait PORT
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,14 +41,27 @@ struct Result {
     double Rate() const { return seconds > 0 ? static_cast<double>(requests) / seconds : 0; }
 };
 
-// A profile-like record of exactly 1024 bytes.
+// A profile-like record of exactly 1024 bytes. Its "rev" field (fixed
+// width) changes on every PUT, so each write really changes the stored row:
+// SQLite skips rewriting a row whose bytes are unchanged.
+constexpr std::string_view kRevField = R"("rev":")";
+constexpr std::size_t kRevDigits = 9;
+
 std::string Record(int id) {
-    std::string body = R"({"id":)" + std::to_string(id) +
-        R"(,"purchased_cnt":0,"hint":3,"cash":1200,"first_played_tm":"2026-12-22 10:00:00","last_played_tm":"2026-12-23 09:00:00",)"
+    std::string body = R"({"id":)" + std::to_string(id) + R"(,)" + std::string(kRevField) + std::string(kRevDigits, '0') +
+        R"(","purchased_cnt":0,"hint":3,"cash":1200,"first_played_tm":"2026-12-22 10:00:00","last_played_tm":"2026-12-23 09:00:00",)"
         R"("step_1":41,"step_2":17,"step_3":9,"step_4":3,"step_5":1,"daily_bonus_cnt":6,"reward_ads_cnt":2,"c_v":"1.0.3","pad":")";
     const std::string tail = "\"}";
     body += std::string(1024 - body.size() - tail.size(), 'x');
     return body + tail;
+}
+
+// Writes `rev` into the record's fixed-width field.
+void SetRev(std::string& body, unsigned long rev) {
+    const std::size_t at = body.find(kRevField) + kRevField.size();
+    for (std::size_t i = kRevDigits; i-- > 0; rev /= 10) {
+        body[at + i] = static_cast<char>('0' + rev % 10);
+    }
 }
 
 struct Client {
@@ -96,7 +111,10 @@ Result Measure(Target target, Mode mode, int port, int concurrency, double secon
         threads.emplace_back([&, i] {
             Client& c = clients[i];
             latencies[i].reserve(200000);
-            while (!stop) {
+            for (unsigned long rev = 1; !stop; ++rev) {
+                if (mode == Mode::Put) {
+                    SetRev(c.body, rev);
+                }
                 const auto start = Clock::now();
                 const auto answer = mode == Mode::Put ? c.http->Put(c.path, c.headers, c.body, "application/json")
                                                       : c.http->Get(c.path, c.headers);
