@@ -150,9 +150,11 @@ void UIController::AssignObj() {
     }
 }
 
-// --- desktop keys: a typed letter presses its button ---
+// --- each frame: undo's visibility, and typed letters press their buttons ---
 
 void UIController::Update() {
+    // A tap on a cell discards the entries of the word it leaves: undo follows.
+    if (m_RevertBtnObj && m_RevertBtnObj->activeSelf() && !Engine::IsAvailableRevert()) HideRevertHtn();
     if (!IsIngamePlaying() || PopupManager::GetPopupCount() > 0) return;
     using Platform::Input;
     using Platform::KeyCode;

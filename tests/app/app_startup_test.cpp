@@ -5,6 +5,7 @@
 
 #include "app/iap_manager.h"
 #include "metagame/top_hud.h"
+#include "platform/image.h"
 
 namespace AppTest {
 namespace {
@@ -137,6 +138,9 @@ TEST_F(Startup, TheRealScreensBindWithoutAMissingField) {
     EXPECT_EQ(Screen().m_Tabs.size(), 5u);
     EXPECT_EQ(Screen().m_TabLabels.size(), 5u);
     for (Base* board : {Screen().m_5x5, Screen().m_7x7, Screen().m_9x9, Screen().m_10x10}) EXPECT_NE(board, nullptr);
+    // Fourteen buttons, one decoded picture: a picture is read once while it is shown.
+    ASSERT_NE(Screen().m_AnswerButtonsOff[0]->sprite(), nullptr);
+    EXPECT_EQ(Screen().m_AnswerButtonsOff[0]->sprite(), Screen().m_AnswerButtonsOff[13]->sprite());
     ASSERT_NE(MetaGame::TopHud::singleton, nullptr);
     EXPECT_GE(MetaGame::TopHud::singleton->m_ConGetFxObjs.size(), 10u) << "as many coins as the longest word";
 }

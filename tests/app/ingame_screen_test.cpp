@@ -257,6 +257,29 @@ TEST_F(InGameScreen, UndoTakesEntriesBackOneByOneAndHidesWhenNoneIsLeft) {
     EXPECT_FALSE(Screen().m_RevertBtnObj->activeSelf());
 }
 
+TEST_F(InGameScreen, ATapThatLeavesAWordWithEntriesHidesUndo) {
+    const std::vector<Block*> word = Engine::CurrentQuestionBlocks();
+    ASSERT_TRUE(Screen().PressLetter(word[0]->answerText));
+    ASSERT_TRUE(Screen().m_RevertBtnObj->activeSelf());
+    // A cell of the crossing word: its word becomes current and the entry is discarded.
+    Block* crossing = nullptr;
+    for (Block* cell : word) {
+        if (cell->down || cell->up || cell->left || cell->right) {
+            for (Block* n : {cell->down, cell->up}) {
+                if (n && std::find(word.begin(), word.end(), n) == word.end()) crossing = n;
+            }
+        }
+        if (crossing) break;
+    }
+    ASSERT_NE(crossing, nullptr);
+    crossing->OnSelected();
+    Frames(1);
+    EXPECT_EQ(std::find(Engine::CurrentQuestionBlocks().begin(), Engine::CurrentQuestionBlocks().end(), word[1]),
+              Engine::CurrentQuestionBlocks().end());
+    EXPECT_FALSE(Engine::IsAvailableRevert());
+    EXPECT_FALSE(Screen().m_RevertBtnObj->activeSelf());
+}
+
 TEST_F(InGameScreen, TheReportMailNamesTheStageAndEscapesSubjectAndBody) {
     Platform::ActivityLog::TakeOpened();
     Screen().OnReport();

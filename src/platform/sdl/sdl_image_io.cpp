@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/capture.h"
 #include "platform/logger.h"
@@ -31,9 +33,26 @@ bool ToRgba(SDL_Surface* surface, std::vector<uint8_t>& out) {
     return true;
 }
 
+std::shared_ptr<const Sprite> Decode(const std::string& resourcePath);
+
 } // namespace
 
 std::shared_ptr<const Sprite> Sprite::Load(const std::string& resourcePath) {
+    // Screens show the same pictures many times over (cells, buttons): decode each once
+    // while anything still shows it.
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<const Sprite>> loaded;
+    std::lock_guard lock(mutex);
+    if (auto it = loaded.find(resourcePath); it != loaded.end()) {
+        if (auto sprite = it->second.lock()) return sprite;
+    }
+    auto sprite = Decode(resourcePath);
+    if (sprite) loaded[resourcePath] = sprite;
+    return sprite;
+}
+
+namespace {
+std::shared_ptr<const Sprite> Decode(const std::string& resourcePath) {
     InitImageLibrary();
     const std::optional<std::string> file = Resources::Find(resourcePath);
     if (!file) {
@@ -53,8 +72,9 @@ std::shared_ptr<const Sprite> Sprite::Load(const std::string& resourcePath) {
         Debug::LogErrorf("Picture '{}' cannot be converted: {}", resourcePath, SDL_GetError());
         return nullptr;
     }
-    return FromRgba(w, h, std::move(rgba), resourcePath);
+    return Sprite::FromRgba(w, h, std::move(rgba), resourcePath);
 }
+} // namespace
 
 bool WritePng(const RgbImage& image, const std::string& path) {
     InitImageLibrary();
