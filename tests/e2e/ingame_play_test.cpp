@@ -14,38 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e/driver_process.h"
+#include "e2e/ingame_play.h"
 #include "platform/json.h"
 
 namespace E2E {
 namespace {
 
 using Platform::OrderedJson;
-
-constexpr const char* kAssets = WORDLACE_FIXTURES "/../../assets";
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(part);
-    return parts;
-}
-
-// The letters of a level file, row by row; '\0' for a blocked cell.
-std::vector<char> ReadLetters(const std::string& level) {
-    std::ifstream in(std::string(kAssets) + "/text/level/" + level);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (lines.size() < 2) return {};
-    const int n = std::stoi(lines[1]);
-    std::vector<char> letters;
-    for (int k = 0; k < n * n && 2 + k < static_cast<int>(lines.size()); ++k) {
-        const auto fields = Split(lines[static_cast<size_t>(2 + k)], '\t');
-        letters.push_back(fields.size() > 3 && fields[0] != "1" ? fields[3][0] : '\0');
-    }
-    return letters;
-}
 
 // A setting of the shipped Systems table, by key.
 int ShippedSystemsInt(const std::string& key) {
@@ -80,45 +55,12 @@ int RunLength(const std::vector<char>& letters, int cell, int step) {
     return (last - first) / step + 1;
 }
 
-struct CellLook {
-    bool focus = false, select = false, done = false, coin = false;
-};
-
 class StagePlayer {
 public:
     StagePlayer(DriverProcess& app, std::vector<char> letters) : app_(app), letters_(std::move(letters)) {}
 
-    // Every cell's look, by index.
-    std::map<int, CellLook> Cells() {
-        std::map<int, CellLook> cells;
-        const auto tree = Platform::ParseJson(app_.Ask("tree m_5x5/m_GridLayout"));
-        if (!tree) return cells;
-        for (const auto& block : (*tree)["children"]) {
-            const std::string name = block["name"];
-            if (name.rfind("block (", 0) != 0) continue;
-            const int index = std::stoi(name.substr(7));
-            CellLook look;
-            for (const auto& part : block["children"]) {
-                const bool on = part["active"];
-                const std::string what = part["name"];
-                if (what == "m_focus1") look.focus = on;
-                if (what == "m_select") look.select = on;
-                if (what == "m_answer") look.done = on;
-                if (what == "m_coin" || what == "m_coin_bg") look.coin = look.coin || on;
-            }
-            cells[index] = look;
-        }
-        return cells;
-    }
-
-    // The open cells of the current word, in reading order.
-    std::vector<int> OpenCells() {
-        std::vector<int> open;
-        for (const auto& [index, look] : Cells()) {
-            if (look.focus) open.push_back(index);
-        }
-        return open;
-    }
+    std::map<int, CellLook> Cells() { return ReadCells(app_, "m_5x5"); }
+    std::vector<int> OpenCells() { return ReadOpenCells(app_, "m_5x5"); }
 
     // Letter -> answer button name, of the buttons shown.
     std::map<char, std::string> Buttons() {
