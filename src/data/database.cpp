@@ -64,7 +64,7 @@ bool Database::LoadData(const std::string& fileName, int version, std::string& l
 Platform::Routine Database::Co_Loading(LoadingListener callback) {
     const std::string versionsName = "text/statics/versions";
     const auto versionsText = Platform::Resources::LoadText(versionsName);
-    auto document = versionsText ? VornUtil::ExtensionMethod::ParseDocument(*versionsText) : std::nullopt;
+    auto document = versionsText ? VornUtil::ExtensionMethod::ParseTableDocument(*versionsText) : std::nullopt;
     if (document && document->is_object()) {
         staticVersionSet = std::move(*document);
     } else {

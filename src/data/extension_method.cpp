@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/app_common.h"
 #include "data/locale_text.h"
@@ -99,14 +101,91 @@ int NestingDepth(std::string_view text) {
     return deepest;
 }
 
+bool TooDeep(std::string_view text) {
+    if (NestingDepth(text) <= ExtensionMethod::kMaxJsonDepth) {
+        return false;
+    }
+    Debug::LogError(
+        fmt::format("[JSON] a document nested deeper than {} levels is not read", ExtensionMethod::kMaxJsonDepth));
+    return true;
+}
+
+// Builds the document as the document model's own parser does, except that a
+// decimal number becomes a string holding its token.
+class TokenKeepingBuilder final : public nlohmann::json_sax<Platform::OrderedJson> {
+public:
+    using Json = Platform::OrderedJson;
+
+    Json root;
+
+    bool null() override { return Place(nullptr) != nullptr; }
+    bool boolean(bool value) override { return Place(value) != nullptr; }
+    bool number_integer(number_integer_t value) override { return Place(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override { return Place(value) != nullptr; }
+    bool number_float(number_float_t, const string_t& token) override { return Place(token) != nullptr; }
+    bool string(string_t& value) override { return Place(std::move(value)) != nullptr; }
+    bool binary(binary_t& value) override { return Place(Json::binary(std::move(value))) != nullptr; }
+    bool start_object(std::size_t) override {
+        open_.push_back(Place(Json::object()));
+        return true;
+    }
+    bool key(string_t& name) override {
+        member_ = &(*open_.back())[name];
+        return true;
+    }
+    bool end_object() override {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        open_.push_back(Place(Json::array()));
+        return true;
+    }
+    bool end_array() override {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    // A container stays where it is while it is open: its parent changes only
+    // after it is closed.
+    Json* Place(Json value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        *member_ = std::move(value);
+        return member_;
+    }
+
+    std::vector<Json*> open_;
+    Json* member_ = nullptr;
+};
+
 } // namespace
 
 std::optional<Platform::OrderedJson> ExtensionMethod::ParseDocument(std::string_view text) {
-    if (NestingDepth(text) > kMaxJsonDepth) {
-        Debug::LogError(fmt::format("[JSON] a document nested deeper than {} levels is not read", kMaxJsonDepth));
+    if (TooDeep(text)) {
         return std::nullopt;
     }
     return Platform::ParseJson(text);
+}
+
+std::optional<Platform::OrderedJson> ExtensionMethod::ParseTableDocument(std::string_view text) {
+    if (TooDeep(text)) {
+        return std::nullopt;
+    }
+    TokenKeepingBuilder builder;
+    if (!Platform::OrderedJson::sax_parse(text.begin(), text.end(), &builder)) {
+        return std::nullopt;
+    }
+    return std::move(builder.root);
 }
 
 bool ExtensionMethod::IsNullOrEmpty(const std::string* text) {

@@ -31,7 +31,8 @@ public:
     static bool BoolValue(std::string_view text);
 
     // The text of an object member: a string's content, the token of a number
-    // or a boolean; empty for an absent member, null, an array or an object.
+    // (decimals keep their token only in a ParseTableDocument document) or a
+    // boolean; empty for an absent member, null, an array or an object.
     static std::string MemberText(const Platform::OrderedJson& object, std::string_view name);
 
     // Parses a JSON document nested at most kMaxJsonDepth deep; nothing for
@@ -40,6 +41,10 @@ public:
     // of a few hundred kilobytes could otherwise exhaust the stack.
     static constexpr int kMaxJsonDepth = 64;
     static std::optional<Platform::OrderedJson> ParseDocument(std::string_view text);
+    // The same for a table document, except that a decimal number is kept as
+    // a string of its token: a row binds the number's text as written, so a
+    // text column holding 1.10 reads "1.10", not "1.1".
+    static std::optional<Platform::OrderedJson> ParseTableDocument(std::string_view text);
 
     // Binds every column of the row type (its field table T::Fields(), the
     // base columns included) from the object. False, with "Not JsonClass!!!"

@@ -8,7 +8,7 @@ namespace Statics {
 
 void ServerStatic::ParseRows(std::type_index type, std::string_view tableName, std::string_view jsonString,
                              const RowFactory& makeRow) {
-    const auto document = VornUtil::ExtensionMethod::ParseDocument(jsonString);
+    const auto document = VornUtil::ExtensionMethod::ParseTableDocument(jsonString);
     if (!document || !document->is_array()) {
         Debug::LogError(fmt::format("!!! {}: the table is not a JSON array", tableName));
         return;

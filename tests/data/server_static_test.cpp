@@ -37,6 +37,11 @@ TEST_F(ServerStaticTest, RegistersRowsWithPositiveIdsInTableOrder) {
         {R"([{"id":1,"value":"3"},{"id":0,"value":"x"},{"id":2}])", {1, 2}, {"3", ""}},
         {R"([{"id":9,"value":"a"},{"id":4,"value":"b"},{"id":-3,"value":"c"}])", {9, 4}, {"a", "b"}},
         {R"([{"id":"7","value":"s"}])", {7}, {"s"}},
+        // a number binds as the token written in the table
+        {R"([{"id":1,"value":1.10},{"id":2,"value":1e2},{"id":3,"value":-0.50},{"id":4,"value":30},)"
+         R"({"id":5,"value":123456789012345678901234567890},{"id":6,"value":true}])",
+         {1, 2, 3, 4, 5, 6},
+         {"1.10", "1e2", "-0.50", "30", "123456789012345678901234567890", "true"}},
         {R"([5,"x",null,[],{"id":3,"value":"kept"}])", {3}, {"kept"}},
         {R"([{"id":1.0},{"id":"two"},{"value":"no id"}])", {}, {}},
         {R"([])", {}, {}},
