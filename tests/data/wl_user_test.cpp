@@ -129,18 +129,19 @@ TEST_F(WLUserTest, TextKeysAndTheirDefaults) {
 }
 
 TEST_F(WLUserTest, NegativeCashAndHintAreNotStoredAndCashStillRefreshesTheHud) {
-    int refreshes = 0;
-    WLUser::hudRefresh = [&] { ++refreshes; };
+    // The HUD animates towards the stored amount, so it must be told after the store.
+    std::vector<int> seenByHud;
+    WLUser::hudRefresh = [&] { seenByHud.push_back(WLUser::Cash()); };
     WLUser::SetCash(120);
     WLUser::SetHint(4);
     WLUser::SetCash(-5);
     WLUser::SetHint(-1);
     EXPECT_EQ(Prefs::GetInt("Wordlace.Cash"), 120);
     EXPECT_EQ(Prefs::GetInt("Wordlace.Hint"), 4);
-    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(seenByHud, (std::vector<int>{120, 120}));
     WLUser::SetCash(0);
     EXPECT_EQ(WLUser::Cash(), 0);
-    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(seenByHud, (std::vector<int>{120, 120, 0}));
 }
 
 TEST_F(WLUserTest, ANewPlayDayClearsTheDaysFlagsAndPaidCountOnlyForZero) {
