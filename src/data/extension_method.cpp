@@ -77,32 +77,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The deepest nesting of arrays and objects, counted outside strings.
-int NestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 bool TooDeep(std::string_view text) {
-    if (NestingDepth(text) <= ExtensionMethod::kMaxJsonDepth) {
+    if (Platform::JsonNestingDepth(text, ExtensionMethod::kMaxJsonDepth) <= ExtensionMethod::kMaxJsonDepth) {
         return false;
     }
     Debug::LogError(

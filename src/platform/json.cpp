@@ -23,11 +23,7 @@ T ReadField(const OrderedJson& object, std::string_view member, const T& fallbac
 
 } // namespace
 
-namespace {
-
-// Deepest nesting of arrays and objects in text, not counting brackets inside
-// strings. Stops counting once the limit is passed.
-int NestingDepth(std::string_view text, int limit) {
+int JsonNestingDepth(std::string_view text, int limit) {
     int depth = 0, deepest = 0;
     bool inString = false, escaped = false;
     for (char c : text) {
@@ -46,12 +42,10 @@ int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-} // namespace
-
 std::optional<OrderedJson> ParseJson(std::string_view text) {
     // Copying or walking a deeply nested value recurses, so hostile text could
     // overflow the stack long after the parse; refuse it up front.
-    if (NestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+    if (JsonNestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
         Debug::LogError(fmt::format("JSON nested deeper than {} levels refused", kMaxJsonDepth));
         return std::nullopt;
     }

@@ -21,6 +21,10 @@ using OrderedJson = nlohmann::ordered_json;
 // Deepest nesting ParseJson accepts; our documents are a few levels deep.
 inline constexpr int kMaxJsonDepth = 128;
 
+// Deepest nesting of arrays and objects in text, brackets inside strings not
+// counted; stops counting once past limit.
+int JsonNestingDepth(std::string_view text, int limit = kMaxJsonDepth);
+
 // Parses text; nothing (and no exception) when it is not JSON or nests deeper
 // than kMaxJsonDepth (one logged error).
 std::optional<OrderedJson> ParseJson(std::string_view text);
