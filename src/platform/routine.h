@@ -21,6 +21,11 @@
 //                             (checked from the next frame on)
 //   WaitWhile{pred}           the first routine step at which pred() is false
 // Main thread only.
+//
+// GCC 12 has mis-built a capturing lambda temporary inside a co_await
+// expression (seen as SIGBUS); name the wait first:
+//   Platform::WaitWhile wait{[flag] { return *flag; }};
+//   co_await wait;
 #pragma once
 
 #include <coroutine>
