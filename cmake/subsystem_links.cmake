@@ -9,6 +9,8 @@ wordlace_link(metagame data)
 wordlace_link(app puzzle)
 wordlace_link(app metagame)
 wordlace_link(puzzle metagame)
+# The title starts plays and adverts and uploads the profile through the app.
+wordlace_link(metagame app)
 # The app's version text (AppCommon::Version) comes from the project version.
 target_compile_definitions(wordlace_app PRIVATE WORDLACE_VERSION="${PROJECT_VERSION}")
 # The subsystems form link cycles; repeating the group on the link line lets

@@ -27,12 +27,12 @@ namespace {
 bool StartApp(const App::StartOptions& options) { return App::StartGame(options); }
 
 constexpr const char* kUsage =
-    "usage: wordlace [--headless --script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME] [--stage NAME] [--language CODE]\n"
+    "usage: wordlace [--headless] [--script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME] [--stage NAME] [--language CODE]\n"
     "\n"
     "  (no options)      open the game's window\n"
     "  --headless        run without a window on stepped clocks (1/60 s a frame)\n"
-    "  --script FILE|-   with --headless: read driver commands from FILE, or - for stdin;\n"
-    "                    one answer line per command on stdout\n"
+    "  --script FILE|-   read driver commands from FILE, or - for stdin; one answer line per\n"
+    "                    command on stdout (with --headless, or stepping the window)\n"
     "  --data-dir DIR    keep the store, cache and logs in DIR (default: the XDG directories)\n"
     "  --now ISO         start the local wall clock at this time, e.g. 2026-12-22T10:00:00\n"
     "  --scene NAME      show the scene file assets/scenes/NAME.json instead of the game\n"
@@ -88,10 +88,6 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
         std::fprintf(stderr, "wordlace: --headless needs --script FILE or --script - (see --help)\n");
         return false;
     }
-    if (!options.headless && !options.script.empty()) {
-        std::fprintf(stderr, "wordlace: --script runs with --headless (see --help)\n");
-        return false;
-    }
     return true;
 }
 
@@ -114,17 +110,24 @@ bool StartScene(const Options& options) {
     return StartApp({options.stage, options.language, !options.headless});
 }
 
+// The driver's input: the script file, or stdin for "-". False (with one
+// line on stderr) when the file cannot be read.
+bool OpenScript(const Options& options, std::ifstream& file, std::istream*& in) {
+    in = &std::cin;
+    if (options.script == "-") return true;
+    file.open(options.script);
+    if (!file) {
+        std::fprintf(stderr, "wordlace: cannot read the script '%s'\n", options.script.c_str());
+        return false;
+    }
+    in = &file;
+    return true;
+}
+
 int RunHeadless(const Options& options) {
     std::ifstream file;
-    std::istream* in = &std::cin;
-    if (options.script != "-") {
-        file.open(options.script);
-        if (!file) {
-            std::fprintf(stderr, "wordlace: cannot read the script '%s'\n", options.script.c_str());
-            return 2;
-        }
-        in = &file;
-    }
+    std::istream* in = nullptr;
+    if (!OpenScript(options, file, in)) return 2;
     std::unique_ptr<Platform::HeadlessBackend> backend = Platform::HeadlessBackend::Create();
     Platform::HeadlessAudio audio;
     if (!backend) {
@@ -142,6 +145,18 @@ int RunHeadless(const Options& options) {
     return status;
 }
 
+// The driver over a window: the script's commands step the window's frames
+// (1/60 s each, as headless) and what it draws is on screen.
+int RunWindowScript(Platform::Backend& backend, const Options& options) {
+    std::ifstream file;
+    std::istream* in = nullptr;
+    if (!OpenScript(options, file, in)) return 2;
+    Platform::ActivityLog::Enable(true);
+    backend.StepFrame();
+    Platform::Driver driver(backend, std::cout);
+    return driver.Run(*in);
+}
+
 int RunWindow(const Options& options) {
     std::string error;
     std::unique_ptr<Platform::Backend> backend = Platform::CreateWindowBackend("Wordlace", error);
@@ -154,7 +169,7 @@ int RunWindow(const Options& options) {
     std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
     OpenStorage(options);
     if (!StartScene(options)) return 2;
-    const int status = backend->Run();
+    const int status = options.script.empty() ? backend->Run() : RunWindowScript(*backend, options);
     Platform::Prefs::Flush();
     return status;
 }

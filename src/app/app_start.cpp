@@ -3,6 +3,8 @@
 #include "app/dev_stage.h"
 #include "app/wordlace.h"
 #include "metagame/popup_manager.h"
+#include "metagame/title_popups.h"
+#include "metagame/title_ui_controller.h"
 #include "metagame/top_hud.h"
 #include "platform/frame_clock.h"
 #include "platform/link_opener.h"
@@ -25,6 +27,8 @@ void RegisterControllers() {
     RegisterPopupControllers();
     InGame::UIController::RegisterController();
     MetaGame::TopHud::RegisterController();
+    MetaGame::UIController::RegisterController();
+    MetaGame::RegisterClearPopupControllers();
 }
 
 bool Build(const std::string& scene) {
@@ -48,7 +52,9 @@ bool StartGame(const StartOptions& options) {
         Platform::LinkOpener::SetCurrent(&opener);
     }
     RegisterControllers();
-    if (!Build("ingame") || !Build("popups")) return false;
+    // The title opens the game; a developer stage opens without it.
+    if (!Build("ingame") || (options.stage.empty() && !Build("title")) || !Build("popups")) return false;
+    if (!MetaGame::BuildClearPopups()) return false;
     // The coin count shows over the popups that cost or pay coins.
     if (Platform::Node* hud = Platform::Scene::Root().Find("Game/TopHud")) hud->SetParent(&Platform::Scene::Root());
     InGame::UIController::SetVisible(false);

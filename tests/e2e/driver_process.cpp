@@ -120,13 +120,15 @@ RunResult RunWordlace(const std::vector<std::string>& args, const std::string& i
     return result;
 }
 
-DriverProcess::DriverProcess(std::vector<std::string> extraArgs, std::string dataDir) : dataDir_(std::move(dataDir)) {
+DriverProcess::DriverProcess(std::vector<std::string> extraArgs, std::string dataDir, Backend backend)
+    : dataDir_(std::move(dataDir)) {
     if (dataDir_.empty()) {
         dataDir_ = TempDir();
         ownDir_ = true;
     }
     errFile_ = dataDir_ + "/driver-stderr.log";
-    std::vector<std::string> args = {"--headless", "--script", "-", "--data-dir", dataDir_};
+    std::vector<std::string> args = {"--script", "-", "--data-dir", dataDir_};
+    if (backend == Backend::Headless) args.insert(args.begin(), "--headless");
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     signal(SIGPIPE, SIG_IGN);
     pid_ = Spawn(args, {}, errFile_, in_, out_);

@@ -26,9 +26,12 @@ RunResult RunWordlace(const std::vector<std::string>& args, const std::string& i
 
 // wordlace --headless --script - --data-dir DIR [extra args]; DIR is a fresh
 // temporary directory unless given, removed at the end when it was made here.
+// Backend::Window leaves out --headless: the driver steps the SDL window.
 class DriverProcess {
 public:
-    explicit DriverProcess(std::vector<std::string> extraArgs = {}, std::string dataDir = {});
+    enum class Backend { Headless, Window };
+    explicit DriverProcess(std::vector<std::string> extraArgs = {}, std::string dataDir = {},
+                           Backend backend = Backend::Headless);
     ~DriverProcess();
     DriverProcess(const DriverProcess&) = delete;
     DriverProcess& operator=(const DriverProcess&) = delete;

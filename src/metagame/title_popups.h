@@ -1,0 +1,13 @@
+// The popups of the daily flow (stage clear, clear reward, reward alert):
+// their scene-file controllers, and building them from scenes/popups_clear
+// under the popup manager. Build them before the first popup is shown, since
+// the manager lists its popup kinds once.
+#pragma once
+
+namespace MetaGame {
+
+void RegisterClearPopupControllers();
+// False (logged) when there is no popup manager or the scene cannot be read.
+bool BuildClearPopups();
+
+} // namespace MetaGame

@@ -1,0 +1,54 @@
+#include "metagame/title_services.h"
+
+#include <memory>
+
+#include "data/extension_method.h"
+#include "data/keyed_settings.h"
+#include "platform/advertising.h"
+#include "platform/logger.h"
+#include "platform/share.h"
+
+namespace MetaGame {
+
+using Statics::Systems;
+
+void TitleServices::RequestRewardAd() {
+    Platform::Advertising& ads = Platform::Advertising::Current();
+    if (!ads.NetworkReachable()) return;
+    const std::string unit = Systems::Get(Systems::ID::AD_ID_REWARD_AOS);
+    if (VornUtil::ExtensionMethod::IsNullOrEmpty(unit)) return;
+    ads.Rewarded().Load(Platform::AdRequest{}, unit);
+}
+
+void TitleServices::ShowRewardBasedVideo(std::function<void(bool isRewarded)> callback) {
+    Platform::RewardedVideo& video = Platform::Advertising::Current().Rewarded();
+    if (!video.IsLoaded()) {
+        Debug::Log("ShowRewardBasedVideo: no rewarded video is loaded");
+        if (callback) callback(false);
+        return;
+    }
+    auto rewarded = std::make_shared<bool>(false);
+    video.onRewarded = [rewarded] { *rewarded = true; };
+    video.onClosed = [rewarded, callback] {
+        if (callback) callback(*rewarded);
+    };
+    video.Show();
+}
+
+void TitleServices::ShareWithNative() {
+    const std::string text = VornUtil::ExtensionMethod::Locale("SHARE_SUBJECT") + "\n" +
+                             Systems::Get(Systems::ID::FB_APP_LINK);
+    Platform::ShareSheet::Current().Share(text, "", "");
+}
+
+namespace {
+void AskForSignIn(const char* screen) {
+    if (Platform::GameServices::Current().IsSignedIn()) return;
+    Debug::Logf("{}: not signed in to the game services; this game starts no sign-in", screen);
+}
+} // namespace
+
+void TitleServices::Social_ShowLeaderboardUI() { AskForSignIn("Social_ShowLeaderboardUI"); }
+void TitleServices::Social_ShowAchivementsUI() { AskForSignIn("Social_ShowAchivementsUI"); }
+
+} // namespace MetaGame
