@@ -2,13 +2,12 @@
 
 #include "access.h"
 #include "json_check.h"
+#include "listener.h"
 #include "log.h"
 #include "tree_store.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/socket.h>
 
 #include <charconv>
 #include <ctime>
@@ -28,13 +27,6 @@ constexpr std::string_view kTopicPrefix = "/topics/";
 const std::string kPushLock = "#push";
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-// The library listens with a backlog of 5, which drops bursts of new
-// connections into a one-second SYN retry; widen it after binding.
-class Listener : public httplib::Server {
-public:
-    void WidenBacklog() { ::listen(svr_sock_, 1024); }
-};
 
 // Thrown by a handler to answer with an error.
 struct Refusal {
