@@ -10,13 +10,17 @@
 #include "connection_pool.h"
 #include "log.h"
 
+#include <linux/futex.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -39,7 +43,6 @@ CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 )sql";
 
-constexpr std::size_t kMaxBatch = 256;
 // Log size (in pages) that wakes the checkpoint thread; SQLite's own default.
 constexpr int kCheckpointPages = 1000;
 
@@ -203,13 +206,13 @@ public:
         Query(c_, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2").Bind(1, BelowLow(path)).Bind(2, BelowHigh(path)).Run();
     }
 
+    // Most writes replace a stored node; an update in place is cheaper than
+    // an upsert's attempted insert.
     void WriteNode(const StoredNode& node) override {
-        Query(c_, "INSERT INTO nodes (path, seq, raw) VALUES (?1, ?2, ?3) "
-                  "ON CONFLICT (path) DO UPDATE SET seq = excluded.seq, raw = excluded.raw")
-            .Bind(1, node.path)
-            .Bind(2, node.seq)
-            .Bind(3, node.raw)
-            .Run();
+        Query(c_, "UPDATE nodes SET seq = ?2, raw = ?3 WHERE path = ?1").Bind(1, node.path).Bind(2, node.seq).Bind(3, node.raw).Run();
+        if (sqlite3_changes(c_.Handle()) == 0) {
+            Query(c_, "INSERT INTO nodes (path, seq, raw) VALUES (?1, ?2, ?3)").Bind(1, node.path).Bind(2, node.seq).Bind(3, node.raw).Run();
+        }
     }
 
     std::int64_t NextSeq() override {
@@ -366,6 +369,7 @@ public:
         Job job;
         job.work = &work;
         bool alone = false;
+        std::uint32_t round = 0;
         {
             std::lock_guard lock(mutex_);
             alone = !committing_ && queue_.empty();
@@ -373,6 +377,7 @@ public:
                 committing_ = true;
             } else {
                 queue_.push_back(&job);
+                round = taken_ + 1; // the writer takes the whole queue at once
             }
         }
         if (alone) {
@@ -389,7 +394,7 @@ public:
             }
         } else {
             writerWake_.notify_one();
-            Await(job);
+            AwaitRound(round);
         }
         if (job.error) {
             std::rethrow_exception(job.error);
@@ -400,45 +405,50 @@ private:
     struct Job {
         const TxnWork* work = nullptr;
         std::exception_ptr error;
-        bool done = false; // guarded by `mutex`
-        std::mutex mutex;
-        std::condition_variable wake;
     };
 
-    static void Await(Job& job) {
-        std::unique_lock lock(job.mutex);
-        job.wake.wait(lock, [&] { return job.done; });
+    // The writer numbers its rounds; a queued job belongs to the round after
+    // the last one taken. It sleeps on the futex word ("bell") of its round's
+    // parity until that round is finished, so one wake-up call frees a whole
+    // round and leaves the next round's jobs, on the other bell, asleep.
+    static_assert(std::atomic<std::uint32_t>::is_always_lock_free && sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+
+    void AwaitRound(std::uint32_t round) {
+        std::atomic<std::uint32_t>& bell = bells_[round % 2];
+        while (true) {
+            const std::uint32_t rung = bell.load(std::memory_order_acquire);
+            if (static_cast<std::int32_t>(finished_.load(std::memory_order_acquire) - round) >= 0) {
+                return;
+            }
+            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&bell), FUTEX_WAIT_PRIVATE, rung, nullptr, nullptr, 0);
+        }
     }
 
-    static void Finish(Job& job) {
-        // Under the job's lock: once its owner sees it done it may return and
-        // take the job with it.
-        std::lock_guard lock(job.mutex);
-        job.done = true;
-        job.wake.notify_one();
+    void FinishRound(std::uint32_t round) {
+        // The jobs may be gone once this is seen; nothing touches them after.
+        finished_.store(round, std::memory_order_release);
+        std::atomic<std::uint32_t>& bell = bells_[round % 2];
+        bell.fetch_add(1, std::memory_order_release);
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&bell), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
     }
 
     // One thread keeps the writing connection warm in its caches while
     // writes keep coming.
     void WriterLoop() {
+        std::vector<Job*> batch;
         std::unique_lock lock(mutex_);
         while (true) {
             writerWake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && !committing_); });
             if (queue_.empty()) {
                 return; // stopping
             }
-            std::array<Job*, kMaxBatch> batch;
-            std::size_t count = 0;
-            while (!queue_.empty() && count < kMaxBatch) {
-                batch[count++] = queue_.front();
-                queue_.pop_front();
-            }
+            batch.clear();
+            batch.swap(queue_);
+            const std::uint32_t round = ++taken_;
             committing_ = true;
             lock.unlock();
-            Commit({batch.data(), count});
-            for (std::size_t i = 0; i < count; ++i) {
-                Finish(*batch[i]);
-            }
+            Commit(batch);
+            FinishRound(round);
             lock.lock();
             committing_ = false;
         }
@@ -529,7 +539,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable writerWake_;
-    std::deque<Job*> queue_;
+    std::vector<Job*> queue_;
+    std::uint32_t taken_ = 0; // the last round the writer took
     bool committing_ = false; // the writer connection is in use
     bool stopping_ = false;
     std::thread writerThread_;
@@ -541,6 +552,9 @@ private:
     bool checkpointDue_ = false;
     bool checkpointStopping_ = false;
     std::atomic<bool> checkpointCatchUp_{false};
+
+    std::atomic<std::uint32_t> finished_{0}; // the last round committed
+    std::array<std::atomic<std::uint32_t>, 2> bells_{};
 };
 
 } // namespace
