@@ -144,6 +144,12 @@ struct Service::Impl {
     }
 
     void Routes() {
+        // The library tries a method's routes in order, one regex each; the
+        // tree's come first as the busiest. No other route ends in ".json".
+        // URIs are capped at 8 KB by the library, short enough for the regex.
+        server.Get(R"(/(.*)\.json)", TreeRoute(Verb::Read));
+        server.Put(R"(/(.*)\.json)", TreeRoute(Verb::Write));
+        server.Delete(R"(/(.*)\.json)", TreeRoute(Verb::Remove));
         server.Get("/health", Guarded(&Impl::Health));
         server.Post("/auth/anonymous", Guarded(&Impl::SignIn));
         server.Post("/auth/refresh", Guarded(&Impl::Refresh));
@@ -154,10 +160,6 @@ struct Service::Impl {
         server.Get("/push/poll", Guarded(&Impl::PushPoll));
         server.Post("/push/send", Guarded(&Impl::PushSend));
         server.Post("/admin/broadcast", Guarded(&Impl::Broadcast));
-        // URIs are capped at 8 KB by the library, short enough for the regex.
-        server.Get(R"(/(.*)\.json)", TreeRoute(Verb::Read));
-        server.Put(R"(/(.*)\.json)", TreeRoute(Verb::Write));
-        server.Delete(R"(/(.*)\.json)", TreeRoute(Verb::Remove));
         // What the library refuses itself (no route, body too large, bad
         // request line) arrives here without a body.
         server.set_error_handler(httplib::Server::HandlerWithResponse([](const Request& req, Response& res) {
