@@ -476,25 +476,19 @@ void UIController::OnPlayAds() {
 
 void UIController::OnStageReplay(int day) { RePlayIngame(day); }
 
-void UIController::OnSoundOn() {
+// The button shows what a press does: m_SoundOff while sound plays.
+static void SetSound(bool on) {
     SoundManager::PlayFX_BTN();
-    if (singleton) {
-        SetActive(singleton->m_SoundOff, true);
-        SetActive(singleton->m_SoundOn, false);
+    if (UIController* self = UIController::singleton) {
+        SetActive(self->m_SoundOff, on);
+        SetActive(self->m_SoundOn, !on);
     }
-    SoundManager::SetIsMuteBGM(false);
-    SoundManager::SetIsMuteSFX(false);
+    SoundManager::SetIsMuteBGM(!on);
+    SoundManager::SetIsMuteSFX(!on);
 }
 
-void UIController::OnSoundOff() {
-    SoundManager::PlayFX_BTN();
-    if (singleton) {
-        SetActive(singleton->m_SoundOn, true);
-        SetActive(singleton->m_SoundOff, false);
-    }
-    SoundManager::SetIsMuteBGM(true);
-    SoundManager::SetIsMuteSFX(true);
-}
+void UIController::OnSoundOn() { SetSound(true); }
+void UIController::OnSoundOff() { SetSound(false); }
 
 void UIController::OnNoAds() {
     SoundManager::PlayFX_BTN();

@@ -7,8 +7,8 @@
 // the level file for each cell's letter and the screen for the current word.
 //
 // WORDLACE_SHOTS=DIR saves a picture of every screen on the way into DIR.
-// WORDLACE_WINDOW=1 plays the same loop in the SDL window (run it under
-// xvfb-run); the pictures are then taken of the X screen with xwd.
+// WORDLACE_WINDOW=1 plays the same in the SDL window (run it under
+// xvfb-run); the pictures are then taken of the X window with xwd.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -105,7 +105,7 @@ std::ostream& operator<<(std::ostream& out, const Counters& c) {
 // Pictures of the window: the X screen through xwd, turned into a PNG.
 bool CaptureXScreen(const std::string& png) {
     const std::string xwd = png + ".xwd";
-    if (std::system(("xwd -root -silent -out '" + xwd + "'").c_str()) != 0) return false;
+    if (std::system(("xwd -name Wordlace -silent -out '" + xwd + "'").c_str()) != 0) return false;
     const std::string data = ReadFile(xwd);
     std::remove(xwd.c_str());
     auto be32 = [&](size_t at) {
@@ -347,23 +347,20 @@ void PlayTheDailyLoop(DriverProcess& app, bool window) {
     p.Expect("tap m_ExitBtnT", "ok");
     p.Expect("wait 0.4", "ok");
 
-    // Slot 3, bought on the title's post.
-    p.Expect("tap OnPlayAds", "ok");
-    want.cash -= e.playCost[3];
-    want.paid = want.plays;
-    check("slot 3 bought");
-    cleared(3, true, p.PlayStage(StageOf(3, 1)));
-    check("slot 3 cleared");
+    // A paid slot: the tap pays and marks the play as paid; the stage is played with its mission.
+    auto buyAndPlay = [&](const std::string& button, int slot) {
+        p.Expect("tap " + button, "ok");
+        want.cash -= e.playCost[static_cast<size_t>(slot)];
+        want.paid = want.plays;
+        check(("slot " + std::to_string(slot) + " bought").c_str());
+        cleared(slot, true, p.PlayStage(StageOf(slot, 1)));
+        check(("slot " + std::to_string(slot) + " cleared").c_str());
+    };
+    // Slot 3, bought on the title's post; slot 4 on the clear popup.
+    buyAndPlay("OnPlayAds", 3);
     EXPECT_EQ(p.Text("PopupStageClear/Buttons/m_PlayExtraBtn/m_PlayCost"), std::to_string(e.playCost[4]));
     closeReward();
-
-    // Slot 4, bought on the clear popup.
-    p.Expect("tap m_PlayExtraBtn", "ok");
-    want.cash -= e.playCost[4];
-    want.paid = want.plays;
-    check("slot 4 bought");
-    cleared(4, true, p.PlayStage(StageOf(4, 1)));
-    check("slot 4 cleared");
+    buyAndPlay("m_PlayExtraBtn", 4);
     // The day is done: the alert between the two popups, and the next
     // play-day's first stage offered at the last price of the table.
     EXPECT_TRUE(p.Active("Popup_Alert"));
@@ -393,10 +390,17 @@ void PlayTheDailyLoop(DriverProcess& app, bool window) {
     check("back on the title");
 }
 
+// WORDLACE_WINDOW=1 with a display: the SDL window instead of headless.
+bool InWindow() {
+    const char* wanted = std::getenv("WORDLACE_WINDOW");
+    return wanted && std::string(wanted) == "1" && std::getenv("DISPLAY");
+}
+DriverProcess::Backend Chosen() { return InWindow() ? DriverProcess::Backend::Window : DriverProcess::Backend::Headless; }
+
 TEST(DailyLoop, FiveSlotsTwoPaidAMissionReplayAndTheNextDayBoughtEarly) {
-    DriverProcess app({"--now", "2026-12-22T10:00:00"});
+    DriverProcess app({"--now", "2026-12-22T10:00:00"}, {}, Chosen());
     ASSERT_TRUE(app.running());
-    PlayTheDailyLoop(app, false);
+    PlayTheDailyLoop(app, InWindow());
     EXPECT_EQ(app.Quit(), 0);
 }
 
@@ -413,9 +417,9 @@ TEST(DailyLoop, TheSeasonsEndShowsComingSoonWithoutAPaidPlay) {
         // The next start keeps the store: copy it out of the first run's own directory.
         std::filesystem::copy(dir, dir + ".kept", std::filesystem::copy_options::recursive);
     }
-    DriverProcess app({"--now", "2026-12-22T10:00:00"}, dir + ".kept");
+    DriverProcess app({"--now", "2026-12-22T10:00:00"}, dir + ".kept", Chosen());
     ASSERT_TRUE(app.running());
-    DailyPlayer p(app, false, 0);
+    DailyPlayer p(app, InWindow(), 0);
     ASSERT_EQ(p.Ask("frames 5"), "ok");
     EXPECT_TRUE(p.Active("m_PostOffImgs/0"));
     EXPECT_FALSE(p.Active("m_PostOffImgs/1")) << "no further stage to buy";
@@ -424,18 +428,6 @@ TEST(DailyLoop, TheSeasonsEndShowsComingSoonWithoutAPaidPlay) {
     EXPECT_EQ(app.Quit(), 0);
     std::error_code ignored;
     std::filesystem::remove_all(dir + ".kept", ignored);
-}
-
-// The same loop in the SDL window; only where a display is given on purpose.
-TEST(DailyLoop, InTheWindow) {
-    const char* wanted = std::getenv("WORDLACE_WINDOW");
-    if (!wanted || std::string(wanted) != "1" || !std::getenv("DISPLAY")) {
-        GTEST_SKIP() << "set WORDLACE_WINDOW=1 and run under xvfb-run";
-    }
-    DriverProcess app({"--now", "2026-12-22T10:00:00"}, {}, DriverProcess::Backend::Window);
-    ASSERT_TRUE(app.running());
-    PlayTheDailyLoop(app, true);
-    EXPECT_EQ(app.Quit(), 0);
 }
 
 } // namespace
