@@ -1,5 +1,6 @@
 // One frame of the scene, headless at 720x1280: the whole frame loop (input,
-// update, routines, animation, layout, software drawing).
+// update, routines, animation, layout, software drawing); the in-game board's
+// drawing, building and first sight of its pictures.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,7 +13,10 @@
 #include "platform/logger.h"
 #include "platform/scene.h"
 #include "platform/scene_file.h"
+#include "platform/renderer.h"
+#include "platform/sprite.h"
 #include "platform/text.h"
+#include "puzzle/board.h"
 
 namespace {
 
@@ -74,5 +78,80 @@ void BM_TwoHundredTextNodes(benchmark::State& state) {
     Scene::Clear();
 }
 BENCHMARK(BM_TwoHundredTextNodes)->Unit(benchmark::kMicrosecond);
+
+// The 10x10 board as a stage shows it: frame, a hundred cells (open, blocked,
+// some with letters) and their label layer.
+Base* ShowBoard10x10() {
+    Base* board = Base::Instantiate(Scene::Root(), 10);
+    if (!board || !board->Init(10)) return nullptr;
+    for (size_t i = 0; i < board->blocks.size(); ++i) {
+        Block* cell = board->blocks[i];
+        if (i % 7 == 3) {
+            cell->SetNone();
+        } else if (i % 5 == 0) {
+            cell->SetSelectState(std::string(1, static_cast<char>('a' + i % 26)));
+        } else {
+            cell->SetQuestionState();
+        }
+    }
+    return board;
+}
+
+// Only the drawing of one frame of the board (no routines, no layout).
+void BM_Board10x10Draw(benchmark::State& state) {
+    auto backend = StartHeadless();
+    if (!ShowBoard10x10()) {
+        state.SkipWithError("the 10x10 board did not build");
+        return;
+    }
+    backend->StepFrames(3);
+    Renderer& renderer = backend->renderer();
+    for (auto _ : state) {
+        renderer.BeginFrame(Color::Black());
+        Scene::Draw(renderer);
+    }
+    Scene::Clear();
+}
+BENCHMARK(BM_Board10x10Draw)->Unit(benchmark::kMicrosecond);
+
+// A board built from its prefab and dropped again, its pictures already loaded
+// by another board on screen (as the in-game screen's four boards share them).
+void BM_Board10x10Build(benchmark::State& state) {
+    auto backend = StartHeadless();
+    if (!ShowBoard10x10()) {
+        state.SkipWithError("the 10x10 board did not build");
+        return;
+    }
+    for (auto _ : state) {
+        Base* board = ShowBoard10x10();
+        benchmark::DoNotOptimize(board);
+        if (board) Node::Destroy(board->node());
+        Scene::FlushDestroyed();
+    }
+    Scene::Clear();
+}
+BENCHMARK(BM_Board10x10Build)->Unit(benchmark::kMicrosecond);
+
+// The board's 1400x1400 frame drawn at a size not drawn before (the first
+// frame of a screen, a frame of a scale animation): resampled on the spot.
+void BM_BoardFrameAtANewSize(benchmark::State& state) {
+    auto backend = StartHeadless();
+    const SpriteRef frame = Sprite::Load("texture/board_frame");
+    if (!frame) {
+        state.SkipWithError("no board_frame picture");
+        return;
+    }
+    Renderer& renderer = backend->renderer();
+    renderer.DrawSprite(*frame, {0, 0, 1, 1}, Color::White());  // decoded before the clock runs
+    int64_t n = 0;
+    for (auto _ : state) {
+        // 300 x 300 sizes, each once.
+        const float width = static_cast<float>(400 + n % 300), height = static_cast<float>(400 + (n / 300) % 300);
+        ++n;
+        renderer.BeginFrame(Color::Black());
+        renderer.DrawSprite(*frame, {10, 300, width, height}, Color::White());
+    }
+}
+BENCHMARK(BM_BoardFrameAtANewSize)->Unit(benchmark::kMicrosecond);
 
 } // namespace

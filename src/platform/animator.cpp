@@ -11,9 +11,11 @@
 namespace Platform {
 namespace {
 
+// Never destroyed: animators held by statics are disabled during exit, in any
+// order with this list.
 std::vector<Animator*>& Enabled() {
-    static std::vector<Animator*> animators;
-    return animators;
+    static auto* animators = new std::vector<Animator*>();
+    return *animators;
 }
 
 template <typename T, typename Get>

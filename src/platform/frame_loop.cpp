@@ -23,9 +23,11 @@ struct LoopState {
     int running = 0;
 };
 
+// Never destroyed: a backend held by a static removes its hooks during exit,
+// in any order with this state.
 LoopState& State() {
-    static LoopState state;
-    return state;
+    static LoopState* state = new LoopState();
+    return *state;
 }
 
 // Hooks added while a phase runs start next frame; removed ones stop at once.

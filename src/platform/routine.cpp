@@ -65,9 +65,11 @@ struct SchedulerState {
     bool callsChanged = false;
 };
 
+// Never destroyed: owners held by statics (screens, managers) end their
+// routines during exit, in any order with this one.
 SchedulerState& Sched() {
-    static SchedulerState state;
-    return state;
+    static SchedulerState* state = new SchedulerState();
+    return *state;
 }
 
 // Times are compared with a margin a little above float rounding of the

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/logger.h"
+
 namespace Platform {
 
 namespace {
@@ -14,6 +16,28 @@ Sprite::Sprite(int width, int height, std::vector<uint8_t> rgba, std::string nam
 std::shared_ptr<const Sprite> Sprite::FromRgba(int width, int height, std::vector<uint8_t> rgba, std::string name) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) return nullptr;
     return std::shared_ptr<const Sprite>(new Sprite(width, height, std::move(rgba), std::move(name)));
+}
+
+std::shared_ptr<const Sprite> Sprite::Deferred(int width, int height, Decoder decode, std::string name) {
+    if (width <= 0 || height <= 0 || !decode) return nullptr;
+    auto sprite = std::shared_ptr<Sprite>(new Sprite(width, height, {}, std::move(name)));
+    sprite->decode_ = std::move(decode);
+    sprite->deferred_ = true;
+    return sprite;
+}
+
+const std::vector<uint8_t>& Sprite::rgba() const {
+    if (deferred_) {
+        std::call_once(decoded_, [this] {
+            const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
+            if (!decode_(rgba_) || rgba_.size() != bytes) {
+                Debug::LogErrorf("Picture '{}' cannot be decoded; drawn transparent", name_);
+                rgba_.assign(bytes, 0);
+            }
+            decode_ = nullptr;
+        });
+    }
+    return rgba_;
 }
 
 std::shared_ptr<const Sprite> Sprite::FromImage(const RgbImage& image, std::string name) {

@@ -3,8 +3,9 @@
 #include <SDL_image.h>
 
 #include <cstring>
-#include <map>
+#include <fstream>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/capture.h"
 #include "platform/logger.h"
@@ -14,6 +15,10 @@
 namespace Platform {
 namespace {
 
+// Sides beyond this are no screen's picture; refusing them keeps a damaged
+// header from asking for gigabytes.
+constexpr uint32_t kMaxSide = 16384;
+
 void InitImageLibrary() {
     static const bool ready = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) & IMG_INIT_PNG) != 0;
     if (!ready) Debug::LogErrorf("Pictures: PNG support did not start: {}", IMG_GetError());
@@ -21,60 +26,122 @@ void InitImageLibrary() {
 
 // Rows top first, 4 bytes per pixel (RGBA), from any surface.
 bool ToRgba(SDL_Surface* surface, std::vector<uint8_t>& out) {
+    const size_t row = static_cast<size_t>(surface->w) * 4;
+    auto copy = [&](const SDL_Surface* rgba) {
+        const auto* pixels = static_cast<const uint8_t*>(rgba->pixels);
+        if (static_cast<size_t>(rgba->pitch) == row) {
+            out.assign(pixels, pixels + row * rgba->h);
+            return;
+        }
+        out.resize(row * rgba->h);
+        for (int y = 0; y < rgba->h; ++y) {
+            std::memcpy(out.data() + y * row, pixels + static_cast<size_t>(y) * rgba->pitch, row);
+        }
+    };
+    // PNGs with alpha come out of the decoder as RGBA already.
+    if (surface->format->format == SDL_PIXELFORMAT_RGBA32) {
+        copy(surface);
+        return true;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
-    out.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(out.data() + static_cast<size_t>(y) * rgba->w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    }
+    copy(rgba);
     SDL_FreeSurface(rgba);
     return true;
 }
 
-std::shared_ptr<const Sprite> Decode(const std::string& resourcePath);
-
-} // namespace
-
-std::shared_ptr<const Sprite> Sprite::Load(const std::string& resourcePath) {
-    // Screens show the same pictures many times over (cells, buttons): decode each once
-    // while anything still shows it.
-    static std::mutex mutex;
-    static std::map<std::string, std::weak_ptr<const Sprite>> loaded;
-    std::lock_guard lock(mutex);
-    if (auto it = loaded.find(resourcePath); it != loaded.end()) {
-        if (auto sprite = it->second.lock()) return sprite;
+// A picture file decoded now; nothing (and an error) when it cannot be.
+bool DecodeFile(const std::string& file, const std::string& resourcePath, int& width, int& height,
+                std::vector<uint8_t>& rgba) {
+    InitImageLibrary();
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (!surface) {
+        Debug::LogErrorf("Picture '{}' cannot be read: {}", resourcePath, IMG_GetError());
+        return false;
     }
-    auto sprite = Decode(resourcePath);
-    if (sprite) loaded[resourcePath] = sprite;
-    return sprite;
+    const bool ok = ToRgba(surface, rgba);
+    width = surface->w;
+    height = surface->h;
+    SDL_FreeSurface(surface);
+    if (!ok) Debug::LogErrorf("Picture '{}' cannot be converted: {}", resourcePath, SDL_GetError());
+    return ok;
 }
 
-namespace {
-std::shared_ptr<const Sprite> Decode(const std::string& resourcePath) {
-    InitImageLibrary();
+// The size in a PNG file's header; false when the file does not start as a PNG.
+bool PngSize(const std::string& file, uint32_t& width, uint32_t& height) {
+    unsigned char head[24];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [](const unsigned char* p) {
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    };
+    width = be32(head + 16);
+    height = be32(head + 20);
+    return true;
+}
+
+bool SizeFits(const std::string& resourcePath, uint32_t width, uint32_t height) {
+    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide) return true;
+    Debug::LogErrorf("Picture '{}' says it is {}x{}: no picture of a screen", resourcePath, width, height);
+    return false;
+}
+
+std::shared_ptr<const Sprite> LoadFile(const std::string& resourcePath) {
     const std::optional<std::string> file = Resources::Find(resourcePath);
     if (!file) {
         Debug::LogErrorf("Picture '{}' not found", resourcePath);
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(file->c_str());
-    if (!surface) {
-        Debug::LogErrorf("Picture '{}' cannot be read: {}", resourcePath, IMG_GetError());
-        return nullptr;
+    if (uint32_t pngWidth = 0, pngHeight = 0; PngSize(*file, pngWidth, pngHeight)) {
+        if (!SizeFits(resourcePath, pngWidth, pngHeight)) return nullptr;
+        // Decoded when first drawn: the popups and screens built hidden at start-up wait until shown.
+        const int width = static_cast<int>(pngWidth), height = static_cast<int>(pngHeight);
+        return Sprite::Deferred(width, height, [file = *file, resourcePath, width, height](std::vector<uint8_t>& rgba) {
+            int w = 0, h = 0;
+            return DecodeFile(file, resourcePath, w, h, rgba) && w == width && h == height;
+        }, resourcePath);
     }
+    int width = 0, height = 0;
     std::vector<uint8_t> rgba;
-    const bool ok = ToRgba(surface, rgba);
-    const int w = surface->w, h = surface->h;
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        Debug::LogErrorf("Picture '{}' cannot be converted: {}", resourcePath, SDL_GetError());
-        return nullptr;
-    }
-    return Sprite::FromRgba(w, h, std::move(rgba), resourcePath);
+    if (!DecodeFile(*file, resourcePath, width, height, rgba)) return nullptr;
+    if (!SizeFits(resourcePath, static_cast<uint32_t>(width), static_cast<uint32_t>(height))) return nullptr;
+    return Sprite::FromRgba(width, height, std::move(rgba), resourcePath);
 }
+
+// Never destroyed: a picture loaded or dropped while the process exits finds it still there.
+struct LoadedPictures {
+    std::mutex mutex;
+    std::vector<std::string> roots;  // the resource roots the paths were found in
+    std::unordered_map<std::string, std::weak_ptr<const Sprite>> byPath;
+};
+
+LoadedPictures& Loaded() {
+    static LoadedPictures* loaded = new LoadedPictures();
+    return *loaded;
+}
+
 } // namespace
+
+std::shared_ptr<const Sprite> Sprite::Load(const std::string& resourcePath) {
+    LoadedPictures& loaded = Loaded();
+    std::lock_guard lock(loaded.mutex);
+    if (const std::vector<std::string>& roots = Resources::Roots(); roots != loaded.roots) {
+        loaded.byPath.clear();  // other roots, other files
+        loaded.roots = roots;
+    }
+    if (auto it = loaded.byPath.find(resourcePath); it != loaded.byPath.end()) {
+        if (auto sprite = it->second.lock()) return sprite;
+    }
+    auto sprite = LoadFile(resourcePath);
+    if (sprite) {
+        loaded.byPath[resourcePath] = sprite;
+    } else {
+        loaded.byPath.erase(resourcePath);
+    }
+    return sprite;
+}
 
 bool WritePng(const RgbImage& image, const std::string& path) {
     InitImageLibrary();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/logger.h"
 #include "platform/screen.h"
@@ -19,20 +21,92 @@ constexpr uint64_t kTextIdleFrames = 300;
 
 uint32_t Byte(float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 uint32_t Pack(Color c) { return Byte(c.r) << 16 | Byte(c.g) << 8 | Byte(c.b); }
-// 0..255 to 0..256, so that full coverage replaces the pixel exactly.
-uint32_t To256(uint32_t a) { return a + (a >> 7); }
 
-// d and s are 0x00RRGGBB; a in 0..256. Red and blue share one multiply.
-inline uint32_t Blend(uint32_t d, uint32_t s, uint32_t a) {
-    const uint32_t ia = 256 - a;
-    const uint32_t rb = (((s & 0xFF00FF) * a + (d & 0xFF00FF) * ia) >> 8) & 0xFF00FF;
-    const uint32_t g = (((s & 0x00FF00) * a + (d & 0x00FF00) * ia) >> 8) & 0x00FF00;
+// The pixel arithmetic below is written once for T = uint32_t (one pixel)
+// and T = Pixels4 (four at a time, in the vector registers every x86-64 and
+// ARM64 core has); both give the same bits.
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+template <typename T>
+T LoadPixels(const uint32_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T>
+void StorePixels(uint32_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+template <typename T>
+T LoadBytes(const uint8_t* p) {
+    if constexpr (std::is_same_v<T, uint32_t>) {
+        return *p;
+    } else {
+        return T{p[0], p[1], p[2], p[3]};
+    }
+}
+// f.template operator()<T>(i) for pixels i, i + 1, ... up to n.
+template <typename F>
+void ForPixels(int n, F&& f) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) f.template operator()<Pixels4>(i);
+    for (; i < n; ++i) f.template operator()<uint32_t>(i);
+}
+
+// 0..255 to 0..256, so that full coverage replaces the pixel exactly.
+template <typename T>
+T To256(T a) {
+    return a + (a >> 7);
+}
+// x / 255 for x up to 255 * 255 + 127, without a division.
+template <typename T>
+T Div255(T x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// d and s are 0x00RRGGBB; a in 0..256. Red and blue share one multiply. A
+// weight of 0 leaves d and 256 gives s, exactly, so callers need no branches.
+template <typename T>
+T Blend(T d, T s, T a) {
+    const T ia = 256 - a;
+    const T rb = (((s & 0xFF00FF) * a + (d & 0xFF00FF) * ia) >> 8) & 0xFF00FF;
+    const T g = (((s & 0x00FF00) * a + (d & 0x00FF00) * ia) >> 8) & 0x00FF00;
     return rb | g;
 }
 
-std::string TextKey(const TextPiece& piece) {
-    std::string key;
-    key.reserve(piece.text.size() + 16);
+// Rows of one colour: the first is written pixel by pixel, the others are
+// copied from it (the library's block copy beats a loop of single stores).
+void FillRows(uint32_t* first, int width, int stride, int rows, uint32_t value) {
+    std::fill_n(first, width, value);
+    for (int y = 1; y < rows; ++y) {
+        std::memcpy(first + static_cast<size_t>(y) * stride, first, static_cast<size_t>(width) * sizeof(uint32_t));
+    }
+}
+
+// Tint channels in 0..256; 256 everywhere draws the picture as it is.
+struct SpriteTint {
+    uint32_t r, g, b, a;
+    bool white() const { return (r & g & b & a) == 256; }
+};
+
+// Sampled sprite pixels over a span of the frame, tinted.
+void BlendSpan(uint32_t* d, const uint32_t* rgb, const uint8_t* alpha, int n, SpriteTint t) {
+    if (t.white()) {
+        ForPixels(n, [&]<typename T>(int i) {
+            StorePixels(d + i, Blend(LoadPixels<T>(d + i), LoadPixels<T>(rgb + i), To256(LoadBytes<T>(alpha + i))));
+        });
+        return;
+    }
+    ForPixels(n, [&]<typename T>(int i) {
+        const T p = LoadPixels<T>(rgb + i);
+        const T s = ((((p >> 16) & 0xFF) * t.r) >> 8) << 16 | ((((p >> 8) & 0xFF) * t.g) >> 8) << 8 |
+                    (((p & 0xFF) * t.b) >> 8);
+        StorePixels(d + i, Blend(LoadPixels<T>(d + i), s, To256((LoadBytes<T>(alpha + i) * t.a) >> 8)));
+    });
+}
+
+void TextKey(const TextPiece& piece, std::string& key) {
+    key.clear();
     key += std::to_string(piece.face);
     key += '|';
     key += std::to_string(piece.pixelSize);
@@ -40,7 +114,6 @@ std::string TextKey(const TextPiece& piece) {
     key += std::to_string(static_cast<int>(piece.style));
     key += '|';
     key += piece.text;
-    return key;
 }
 
 } // namespace
@@ -55,7 +128,10 @@ void SoftwareRenderer::Resize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+    rowRgb_.resize(static_cast<size_t>(width_));
+    rowAlpha_.resize(static_cast<size_t>(width_));
     clips_.clear();
+    scaled_.Clear();  // sizes of the old output
 }
 
 SoftwareRenderer::Box SoftwareRenderer::ToPixels(const Rect& world) const {
@@ -85,12 +161,15 @@ void SoftwareRenderer::BeginFrame(Color background) {
     // The clear waits for the first drawing: a screen that starts with an
     // opaque full-screen panel (most do) then costs one pass over memory, not two.
     pendingClear_ = Pack(background);
-    if (frame_ % 60 == 0) Sweep();
+    if (frame_ % 60 == 0) {
+        Sweep();
+        scaled_.Sweep(frame_);
+    }
 }
 
 void SoftwareRenderer::ClearIfPending() {
     if (!pendingClear_) return;
-    std::fill(pixels_.begin(), pixels_.end(), *pendingClear_);
+    FillRows(pixels_.data(), width_, width_, height_, *pendingClear_);
     pendingClear_.reset();
 }
 
@@ -104,14 +183,15 @@ void SoftwareRenderer::Fill(const Box& box, Color color) {
     if (b.empty() || alpha == 0) return;
     const uint32_t packed = Pack(color);
     const int w = b.x1 - b.x0;
+    uint32_t* first = pixels_.data() + static_cast<size_t>(b.y0) * width_ + b.x0;
+    if (alpha == 255) {
+        FillRows(first, w, width_, b.y1 - b.y0, packed);
+        return;
+    }
+    const uint32_t a = To256(alpha);
     for (int y = b.y0; y < b.y1; ++y) {
         uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_ + b.x0;
-        if (alpha == 255) {
-            std::fill_n(row, w, packed);
-        } else {
-            const uint32_t a = To256(alpha);
-            for (int x = 0; x < w; ++x) row[x] = Blend(row[x], packed, a);
-        }
+        ForPixels(w, [&]<typename T>(int i) { StorePixels(row + i, Blend(LoadPixels<T>(row + i), T{} + packed, T{} + a)); });
     }
 }
 
@@ -126,12 +206,11 @@ void SoftwareRenderer::Stamp(const Coverage& coverage, int x, int y, Box src, Co
         const uint8_t* cov = coverage.alpha.data() + static_cast<size_t>(src.y0 + ty - y) * coverage.width +
                              (src.x0 + target.x0 - x);
         uint32_t* row = pixels_.data() + static_cast<size_t>(ty) * width_ + target.x0;
-        for (int tx = 0, n = target.x1 - target.x0; tx < n; ++tx) {
-            const uint32_t c = cov[tx];
-            if (c == 0) continue;
-            const uint32_t a = colourAlpha == 255 ? c : (c * colourAlpha + 127) / 255;
-            row[tx] = a == 255 ? packed : Blend(row[tx], packed, To256(a));
-        }
+        ForPixels(target.x1 - target.x0, [&]<typename T>(int i) {
+            const T c = LoadBytes<T>(cov + i);
+            const T a = colourAlpha == 255 ? c : Div255(c * colourAlpha + 127);
+            StorePixels(row + i, Blend(LoadPixels<T>(row + i), T{} + packed, To256(a)));
+        });
     }
 }
 
@@ -184,38 +263,37 @@ void SoftwareRenderer::DrawSprite(const Sprite& sprite, const Rect& world, Color
     const int dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0;
     const Box b = Clipped(dst);
     if (b.empty() || dw <= 0 || dh <= 0 || tint.a <= 0 || sprite.width() <= 0) return;
+    const SpriteTint t{To256(Byte(tint.r)), To256(Byte(tint.g)), To256(Byte(tint.b)), To256(Byte(tint.a))};
+    const ScaledSprite* scaled = scaled_.Get(sprite, dw, dh, frame_);
+    if (pendingClear_ && scaled && scaled->opaque && t.a == 256 && b.x0 == 0 && b.y0 == 0 && b.x1 == width_ &&
+        b.y1 == height_) {
+        pendingClear_.reset();  // an opaque picture over the whole output (a screen's background)
+    }
     ClearIfPending();
-    const uint8_t* src = sprite.rgba().data();
-    const int sw = sprite.width(), sh = sprite.height();
-    const uint32_t tr = To256(Byte(tint.r)), tg = To256(Byte(tint.g)), tb = To256(Byte(tint.b)), ta = To256(Byte(tint.a));
-    // Bilinear sampling in 16.16 fixed point, texel centres aligned.
-    const int64_t stepX = (static_cast<int64_t>(sw) << 16) / dw;
-    const int64_t stepY = (static_cast<int64_t>(sh) << 16) / dh;
+    if (!scaled) {
+        const int n = b.x1 - b.x0;
+        const SpriteSampler sampler(sprite, dw, dh, b.x0 - dst.x0, b.x1 - dst.x0);
+        for (int y = b.y0; y < b.y1; ++y) {
+            sampler.Row(y - dst.y0, rowRgb_.data(), rowAlpha_.data());
+            BlendSpan(pixels_.data() + static_cast<size_t>(y) * width_ + b.x0, rowRgb_.data(), rowAlpha_.data(), n, t);
+        }
+        return;
+    }
     for (int y = b.y0; y < b.y1; ++y) {
-        const int64_t v = std::max<int64_t>(0, (y - dst.y0) * stepY + stepY / 2 - 0x8000);
-        const int y0 = std::min(sh - 1, static_cast<int>(v >> 16));
-        const int y1 = std::min(sh - 1, y0 + 1);
-        const uint32_t fy = static_cast<uint32_t>(v & 0xFFFF) >> 8;
+        const int sy = y - dst.y0;
+        const size_t from = static_cast<size_t>(sy) * dw;
         uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
-        for (int x = b.x0; x < b.x1; ++x) {
-            const int64_t u = std::max<int64_t>(0, (x - dst.x0) * stepX + stepX / 2 - 0x8000);
-            const int x0 = std::min(sw - 1, static_cast<int>(u >> 16));
-            const int x1 = std::min(sw - 1, x0 + 1);
-            const uint32_t fx = static_cast<uint32_t>(u & 0xFFFF) >> 8;
-            const uint8_t* p00 = src + (static_cast<size_t>(y0) * sw + x0) * 4;
-            const uint8_t* p01 = src + (static_cast<size_t>(y0) * sw + x1) * 4;
-            const uint8_t* p10 = src + (static_cast<size_t>(y1) * sw + x0) * 4;
-            const uint8_t* p11 = src + (static_cast<size_t>(y1) * sw + x1) * 4;
-            uint32_t channel[4];
-            for (int k = 0; k < 4; ++k) {
-                const uint32_t top = p00[k] * (256 - fx) + p01[k] * fx;
-                const uint32_t bottom = p10[k] * (256 - fx) + p11[k] * fx;
-                channel[k] = (top * (256 - fy) + bottom * fy) >> 16;
+        for (uint32_t r = scaled->rowRuns[sy], end = scaled->rowRuns[sy + 1]; r < end; ++r) {
+            const ScaledSprite::Run& run = scaled->runs[r];
+            const int x0 = std::max(run.x0 + dst.x0, b.x0);
+            const int x1 = std::min(run.x1 + dst.x0, b.x1);
+            if (x0 >= x1) continue;
+            const size_t at = from + static_cast<size_t>(x0 - dst.x0);
+            if (run.opaque && t.white()) {
+                std::memcpy(row + x0, scaled->rgb.data() + at, static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+            } else {
+                BlendSpan(row + x0, scaled->rgb.data() + at, scaled->alpha.data() + at, x1 - x0, t);
             }
-            const uint32_t a = (channel[3] * ta) >> 8;
-            if (a == 0) continue;
-            const uint32_t s = ((channel[0] * tr) >> 8) << 16 | ((channel[1] * tg) >> 8) << 8 | ((channel[2] * tb) >> 8);
-            row[x] = a >= 255 ? s : Blend(row[x], s, To256(a));
         }
     }
 }
@@ -224,7 +302,8 @@ const SoftwareRenderer::Coverage* SoftwareRenderer::Glyphs(const TextPiece& piec
     TTF_Font* font = fonts_.Font(piece.face, piece.pixelSize, piece.style);
     if (!font) return nullptr;
     ascent = TTF_FontAscent(font);
-    const std::string key = TextKey(piece);
+    std::string& key = textKey_;
+    TextKey(piece, key);
     if (auto it = text_.find(key); it != text_.end()) {
         it->second.lastUsed = frame_;
         return it->second.width > 0 ? &it->second : nullptr;

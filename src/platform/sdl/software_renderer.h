@@ -4,7 +4,7 @@
 // the pictures tests look at are the pictures players see.
 //
 // Glyph runs (SDL2_ttf) and circle corners are cached as 8-bit coverage;
-// sprites draw straight from their own RGBA pixels.
+// sprites are cached resampled to the sizes they are drawn at (scaled_sprites.h).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/renderer.h"
+#include "platform/sdl/scaled_sprites.h"
 #include "platform/sdl/sdl_fonts.h"
 
 namespace Platform {
@@ -45,6 +46,7 @@ public:
     void Present() override {}
 
     size_t cachedTextCount() const { return text_.size(); }
+    const ScaledSpriteCache& scaledSprites() const { return scaled_; }
 
 private:
     struct Box {
@@ -74,7 +76,11 @@ private:
     SdlFonts fonts_;
     uint64_t frame_ = 0;
     std::unordered_map<std::string, Coverage> text_;
+    std::string textKey_;
     std::unordered_map<int, Coverage> circles_;
+    ScaledSpriteCache scaled_;
+    std::vector<uint32_t> rowRgb_;  // one sampled row of a sprite drawn directly
+    std::vector<uint8_t> rowAlpha_;
 };
 
 } // namespace Platform
