@@ -137,6 +137,35 @@ TEST_F(SpriteDrawing, KnownValuesOfSamplingBlendingAndTint) {
     EXPECT_EQ(At(image, 30, 8), (std::vector<int>{128, 255, 0})) << "the tint multiplies";
 }
 
+TEST_F(SpriteDrawing, AtHalfSizeEachPixelIsTheMeanOfItsTwoByTwoTexels) {
+    // Opaque, so the drawn pixel is the sampled colour itself.
+    std::vector<uint8_t> rgba(64 * 40 * 4);
+    uint32_t s = 11;
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        s = s * 1664525u + 1013904223u;
+        rgba[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(s >> 24);
+    }
+    const std::vector<uint8_t> texels = rgba;
+    const SpriteRef sprite = Sprite::FromRgba(64, 40, std::move(rgba), "noise");
+    for (int frame = 0; frame < 2; ++frame) {
+        const RgbImage image = Frame({100, 300, 32, 20}, [&] { renderer().DrawSprite(*sprite, {100, 300, 32, 20}, Color::White()); });
+        ASSERT_EQ(image.width, 32);
+        int wrong = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                for (int k = 0; k < 3; ++k) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy) {
+                        for (int dx = 0; dx < 2; ++dx) sum += texels[((2 * y + dy) * 64 + 2 * x + dx) * 4 + k];
+                    }
+                    wrong += image.At(x, y)[k] != sum / 4;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "frame " << frame;
+    }
+}
+
 TEST_F(SpriteDrawing, AnOpaqueScreenSizedPictureCoversTheClearButOneWithAHoleDoesNot) {
     const SpriteRef opaque = Solid(4, 4, 10, 200, 30, 255);
     std::vector<uint8_t> holed(4 * 4 * 4, 255);

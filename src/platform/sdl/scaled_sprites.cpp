@@ -28,6 +28,7 @@ SpriteSampler::SpriteSampler(const Sprite& sprite, int width, int height, int x0
     : src_(sprite.rgba().data()), sw_(sprite.width()), sh_(sprite.height()), height_(height) {
     // Bilinear in 16.16 fixed point with texel centres aligned.
     const int64_t stepX = (static_cast<int64_t>(sw_) << 16) / width;
+    halving_ = stepX == 0x20000 && (static_cast<int64_t>(sh_) << 16) / height == 0x20000;
     columns_.reserve(static_cast<size_t>(std::max(0, x1 - x0)));
     for (int x = x0; x < x1; ++x) {
         const int64_t u = std::max<int64_t>(0, x * stepX + stepX / 2 - 0x8000);
@@ -46,6 +47,19 @@ void SpriteSampler::Row(int y, uint32_t* rgb, uint8_t* alpha) const {
     const uint64_t fy = static_cast<uint32_t>(v & 0xFFFF) >> 8, ify = 256 - fy;
     const uint8_t* top = src_ + static_cast<size_t>(sy0) * sw_ * 4;
     const uint8_t* bottom = src_ + static_cast<size_t>(sy1) * sw_ * 4;
+    if (halving_) {
+        // Every weight is 128: the mean of four texels, rounded down, as the general sum gives.
+        for (size_t i = 0, n = columns_.size(); i < n; ++i) {
+            const Column c = columns_[i];
+            const uint64_t sum = Spread(TexelAt(top + c.left)) + Spread(TexelAt(top + c.right)) +
+                                 Spread(TexelAt(bottom + c.left)) + Spread(TexelAt(bottom + c.right));
+            const uint64_t mean = sum >> 2 & 0x00FF00FF00FF00FFull;
+            rgb[i] = static_cast<uint32_t>(mean & 0xFF) << 16 | static_cast<uint32_t>(mean >> 16 & 0xFF) << 8 |
+                     static_cast<uint32_t>(mean >> 32 & 0xFF);
+            alpha[i] = static_cast<uint8_t>(mean >> 48);
+        }
+        return;
+    }
     constexpr uint64_t kLanes02 = 0x0000FFFF0000FFFFull;
     for (size_t i = 0, n = columns_.size(); i < n; ++i) {
         const Column c = columns_[i];

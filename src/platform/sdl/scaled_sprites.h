@@ -30,6 +30,7 @@ private:
     };
     const uint8_t* src_;
     int sw_, sh_, height_;
+    bool halving_ = false;  // exactly half the size both ways (2x pictures at the design size)
     std::vector<Column> columns_;
 };
 
