@@ -37,6 +37,7 @@ const std::map<std::string, std::string> kStatements = {
     {"remove", "DELETE FROM nodes WHERE path = $1 OR (path >= $2 AND path < $3)"},
     {"write", "INSERT INTO nodes (path, seq, raw) VALUES ($1, $2, $3) "
               "ON CONFLICT (path) DO UPDATE SET seq = EXCLUDED.seq, raw = EXCLUDED.raw"},
+    {"replace_raw", "UPDATE nodes SET raw = $2 WHERE path = $1"},
     {"next_seq", "SELECT nextval('node_seq')"},
     {"insert_account", "INSERT INTO accounts (uid, refresh_hash, created) VALUES ($1, $2, $3)"},
     {"account_by_refresh", "SELECT uid FROM accounts WHERE refresh_hash = $1"},
@@ -136,6 +137,10 @@ public:
     }
 
     void WriteNode(const StoredNode& node) override { t_.exec_prepared("write", node.path, node.seq, node.raw); }
+
+    bool ReplaceRaw(const std::string& path, const std::string& raw) override {
+        return t_.exec_prepared("replace_raw", path, raw).affected_rows() > 0;
+    }
 
     std::int64_t NextSeq() override { return t_.exec_prepared1("next_seq")[0].as<std::int64_t>(); }
 

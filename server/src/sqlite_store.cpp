@@ -215,6 +215,11 @@ public:
         }
     }
 
+    bool ReplaceRaw(const std::string& path, const std::string& raw) override {
+        Query(c_, "UPDATE nodes SET raw = ?2 WHERE path = ?1").Bind(1, path).Bind(2, raw).Run();
+        return sqlite3_changes(c_.Handle()) > 0;
+    }
+
     std::int64_t NextSeq() override {
         Query query(c_, "UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE name = 'node_seq' RETURNING value");
         if (!query.Step()) {

@@ -47,6 +47,9 @@ public:
     // Removes the row at `path` and every row below it.
     virtual void RemoveNodes(const std::string& path) = 0;
     virtual void WriteNode(const StoredNode& node) = 0;
+    // Replaces the text of the row at exactly `path`, which keeps its place;
+    // false when there is no such row.
+    virtual bool ReplaceRaw(const std::string& path, const std::string& raw) = 0;
     virtual std::int64_t NextSeq() = 0;
 
     virtual void InsertAccount(const std::string& uid, const std::string& refreshHash, std::int64_t created) = 0;

@@ -189,6 +189,11 @@ void WriteTree(StoreTxn& txn, const TreePath& path, const std::optional<std::str
     if (path.IsRoot()) {
         throw std::invalid_argument("the root cannot be written");
     }
+    // A stored document replaced whole, the usual write: as stored paths
+    // never nest, there is nothing above or below it to look at.
+    if (raw && txn.ReplaceRaw(path.text, *raw)) {
+        return;
+    }
     const std::vector<StoredNode> nodes = txn.LoadNodes(path.SelfAndAncestors(), path.text);
     const StoredNode* holder = Holder(nodes, path);
     if (holder && holder->path != path.text) {

@@ -101,7 +101,7 @@ TEST_F(TreeStoreTest, ThrowingWritesLeaveNothingAndTakeNothingWithThem) {
 // instead of growing with every commit.
 TEST_F(TreeStoreTest, LogStaysBoundedUnderSteadyWrites) {
     constexpr int kWriters = 8;
-    constexpr int kWritesEach = 2500; // about 80 MB of log if it never started over
+    constexpr int kWritesEach = 5000; // over 150 MB of log if it never started over
     std::vector<std::thread> writers;
     std::atomic<std::uintmax_t> largestLog{0};
     for (int w = 0; w < kWriters; ++w) {
@@ -125,7 +125,7 @@ TEST_F(TreeStoreTest, LogStaysBoundedUnderSteadyWrites) {
     EXPECT_LT(largestLog.load(), 16u << 20);
     for (int w = 0; w < kWriters; ++w) {
         const std::string path = "users/u" + std::to_string(w);
-        EXPECT_EQ(Get(path.c_str()).substr(0, 14), R"({"rev":002499,)") << path;
+        EXPECT_EQ(Get(path.c_str()).substr(0, 14), R"({"rev":004999,)") << path;
     }
 }
 
