@@ -10,6 +10,7 @@
 #include "connection_pool.h"
 #include "log.h"
 
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <sqlite3.h>
 #include <sys/syscall.h>
@@ -501,7 +502,8 @@ private:
     // database while commits go on (with the syncs, the slow part). The log
     // can only start over once all of it is copied, which that never reaches
     // while commits keep coming; so the next commit first copies the few
-    // frames added meanwhile, and then restarts the log.
+    // frames added meanwhile (a short stall: two small syncs), and then
+    // restarts the log.
     static int OnCommit(void* self, sqlite3*, const char*, int pages) {
         if (pages >= kCheckpointPages) {
             auto* store = static_cast<SqliteStore*>(self);
@@ -523,9 +525,20 @@ private:
             }
             lock.unlock();
             Checkpoint(*checkpointer_);
+            SyncLog();
             lock.lock();
             checkpointDue_ = false; // commits during the copy asked for what the catch-up does
             checkpointCatchUp_ = true;
+        }
+    }
+
+    // What was logged during the copy goes to disk here, off the writers'
+    // path, so that the catch-up has little left to sync.
+    void SyncLog() const {
+        const int fd = ::open((file_ + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fdatasync(fd);
+            ::close(fd);
         }
     }
 
