@@ -47,7 +47,6 @@ INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 // Log size (in pages) that wakes the checkpoint thread; SQLite's own default.
 constexpr int kCheckpointPages = 1000;
 
-
 class Connection {
 public:
     Connection(const std::string& file, bool readOnly) {
@@ -207,15 +206,16 @@ public:
         Query(c_, "DELETE FROM nodes WHERE path >= ?1 AND path < ?2").Bind(1, BelowLow(path)).Bind(2, BelowHigh(path)).Run();
     }
 
-    // Most writes replace a stored node; an update in place is cheaper than
-    // an upsert's attempted insert.
     void WriteNode(const StoredNode& node) override {
-        Query(c_, "UPDATE nodes SET seq = ?2, raw = ?3 WHERE path = ?1").Bind(1, node.path).Bind(2, node.seq).Bind(3, node.raw).Run();
-        if (sqlite3_changes(c_.Handle()) == 0) {
-            Query(c_, "INSERT INTO nodes (path, seq, raw) VALUES (?1, ?2, ?3)").Bind(1, node.path).Bind(2, node.seq).Bind(3, node.raw).Run();
-        }
+        Query(c_, "INSERT INTO nodes (path, seq, raw) VALUES (?1, ?2, ?3) "
+                  "ON CONFLICT (path) DO UPDATE SET seq = excluded.seq, raw = excluded.raw")
+            .Bind(1, node.path)
+            .Bind(2, node.seq)
+            .Bind(3, node.raw)
+            .Run();
     }
 
+    // An update in place: cheaper than the upsert's attempted insert.
     bool ReplaceRaw(const std::string& path, const std::string& raw) override {
         Query(c_, "UPDATE nodes SET raw = ?2 WHERE path = ?1").Bind(1, path).Bind(2, raw).Run();
         return sqlite3_changes(c_.Handle()) > 0;
@@ -561,6 +561,8 @@ private:
     std::uint32_t taken_ = 0; // the last round the writer took
     bool committing_ = false; // the writer connection is in use
     bool stopping_ = false;
+    std::atomic<std::uint32_t> finished_{0}; // the last round committed
+    std::array<std::atomic<std::uint32_t>, 2> bells_{};
     std::thread writerThread_;
 
     std::unique_ptr<Connection> checkpointer_;
@@ -570,9 +572,6 @@ private:
     bool checkpointDue_ = false;
     bool checkpointStopping_ = false;
     std::atomic<bool> checkpointCatchUp_{false};
-
-    std::atomic<std::uint32_t> finished_{0}; // the last round committed
-    std::array<std::atomic<std::uint32_t>, 2> bells_{};
 };
 
 } // namespace
