@@ -66,9 +66,9 @@ struct SceneFile::Build {
         Debug::LogWarningf("Scene '{}': node '{}': {}", file.name_, path, message);
     }
 
-    bool ReadVector(const OrderedJson& spec, const char* key, Vector2& out, const std::string& path) const {
-        if (!spec.contains(key)) return false;
-        const OrderedJson& v = spec[key];
+    bool ReadVector(const OrderedJson& desc, const char* key, Vector2& out, const std::string& path) const {
+        if (!desc.contains(key)) return false;
+        const OrderedJson& v = desc[key];
         if (v.is_number()) {
             out = {v.get<float>(), v.get<float>()};
             return true;
@@ -81,52 +81,52 @@ struct SceneFile::Build {
         return false;
     }
 
-    float ReadFloat(const OrderedJson& spec, const char* key, float fallback, const std::string& path) const {
-        if (!spec.contains(key)) return fallback;
-        if (spec[key].is_number()) return spec[key].get<float>();
+    float ReadFloat(const OrderedJson& desc, const char* key, float fallback, const std::string& path) const {
+        if (!desc.contains(key)) return fallback;
+        if (desc[key].is_number()) return desc[key].get<float>();
         Warning(path, fmt::format("'{}' must be a number", key));
         return fallback;
     }
 
-    bool ReadFlag(const OrderedJson& spec, const char* key, bool fallback, const std::string& path) const {
-        if (!spec.contains(key)) return fallback;
-        if (spec[key].is_boolean()) return spec[key].get<bool>();
+    bool ReadFlag(const OrderedJson& desc, const char* key, bool fallback, const std::string& path) const {
+        if (!desc.contains(key)) return fallback;
+        if (desc[key].is_boolean()) return desc[key].get<bool>();
         Warning(path, fmt::format("'{}' must be true or false", key));
         return fallback;
     }
 
-    std::string ReadText(const OrderedJson& spec, const char* key, const std::string& fallback,
+    std::string ReadText(const OrderedJson& desc, const char* key, const std::string& fallback,
                          const std::string& path) const {
-        if (!spec.contains(key)) return fallback;
-        if (spec[key].is_string()) return spec[key].get<std::string>();
+        if (!desc.contains(key)) return fallback;
+        if (desc[key].is_string()) return desc[key].get<std::string>();
         Warning(path, fmt::format("'{}' must be a string", key));
         return fallback;
     }
 
-    Color ReadColor(const OrderedJson& spec, const char* key, Color fallback, const std::string& path) const {
-        if (!spec.contains(key)) return fallback;
-        if (spec[key].is_string()) {
-            if (auto c = Color::Parse(spec[key].get<std::string>())) return *c;
+    Color ReadColor(const OrderedJson& desc, const char* key, Color fallback, const std::string& path) const {
+        if (!desc.contains(key)) return fallback;
+        if (desc[key].is_string()) {
+            if (auto c = Color::Parse(desc[key].get<std::string>())) return *c;
         }
         Warning(path, fmt::format("'{}' must be a colour \"#rrggbb\" or \"#rrggbbaa\"", key));
         return fallback;
     }
 
     // The node's own keys over its prefab's (recursively); children appended.
-    bool Resolve(const OrderedJson& spec, OrderedJson& out, const std::string& path, int depth) const {
-        if (!spec.contains("prefab")) {
-            out = spec;
+    bool Resolve(const OrderedJson& desc, OrderedJson& out, const std::string& path, int depth) const {
+        if (!desc.contains("prefab")) {
+            out = desc;
             return true;
         }
         if (depth > kMaxPrefabDepth) {
             Error(path, "prefabs nest too deep (a prefab that contains itself?)");
             return false;
         }
-        if (!spec["prefab"].is_string()) {
+        if (!desc["prefab"].is_string()) {
             Error(path, "'prefab' must be a prefab's name");
             return false;
         }
-        const std::string prefab = spec["prefab"].get<std::string>();
+        const std::string prefab = desc["prefab"].get<std::string>();
         const auto it = file.prefabs_.find(prefab);
         if (it == file.prefabs_.end()) {
             Error(path, fmt::format("no prefab '{}'", prefab));
@@ -134,7 +134,7 @@ struct SceneFile::Build {
         }
         OrderedJson base;
         if (!Resolve(it->second, base, path, depth + 1)) return false;
-        for (auto item = spec.begin(); item != spec.end(); ++item) {
+        for (auto item = desc.begin(); item != desc.end(); ++item) {
             if (item.key() == "prefab") continue;
             if (item.key() == "children" && base.contains("children") && base["children"].is_array() &&
                 item.value().is_array()) {
@@ -154,25 +154,25 @@ struct SceneFile::Build {
         return true;
     }
 
-    void BuildChildren(const OrderedJson& spec, Node& parent, const std::string& path, int depth) {
-        if (!spec.contains("children")) return;
-        if (!spec["children"].is_array()) {
+    void BuildChildren(const OrderedJson& desc, Node& parent, const std::string& path, int depth) {
+        if (!desc.contains("children")) return;
+        if (!desc["children"].is_array()) {
             Warning(path, "'children' must be a list of nodes");
             return;
         }
-        for (const auto& child : spec["children"]) BuildSpec(child, parent, path, depth);
+        for (const auto& child : desc["children"]) BuildSpec(child, parent, path, depth);
     }
 
-    // A node spec under parent; the first node built (of a repeat) is returned.
-    Node* BuildSpec(const OrderedJson& spec, Node& parent, const std::string& parentPath, int depth,
+    // A node desc under parent; the first node built (of a repeat) is returned.
+    Node* BuildSpec(const OrderedJson& desc, Node& parent, const std::string& parentPath, int depth,
                     const std::string& rename = {}) {
         const std::string where = parentPath.empty() ? "(top)" : parentPath;
-        if (!spec.is_object()) {
+        if (!desc.is_object()) {
             Error(where, "a child must be an object");
             return nullptr;
         }
         OrderedJson resolved;
-        if (!Resolve(spec, resolved, where, depth)) return nullptr;
+        if (!Resolve(desc, resolved, where, depth)) return nullptr;
         int repeat = 0;
         if (resolved.contains("repeat")) {
             if (!resolved["repeat"].is_number_integer() || resolved["repeat"].get<int>() < 0 ||
@@ -192,30 +192,30 @@ struct SceneFile::Build {
         return first;
     }
 
-    Node* BuildOne(const OrderedJson& spec, Node& parent, const std::string& parentPath, int depth,
+    Node* BuildOne(const OrderedJson& desc, Node& parent, const std::string& parentPath, int depth,
                    const std::string& rename) {
         std::string name = rename;
         if (name.empty()) {
-            if (spec.contains("name") && spec["name"].is_string() && !spec["name"].get<std::string>().empty()) {
-                name = spec["name"].get<std::string>();
+            if (desc.contains("name") && desc["name"].is_string() && !desc["name"].get<std::string>().empty()) {
+                name = desc["name"].get<std::string>();
             } else {
                 Error(parentPath.empty() ? "(top)" : parentPath, "a node without a \"name\"");
                 name = "(unnamed)";
             }
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        for (auto item = spec.begin(); item != spec.end(); ++item) {
+        for (auto item = desc.begin(); item != desc.end(); ++item) {
             if (!kNodeKeys.count(item.key())) Warning(path, fmt::format("unknown key '{}'", item.key()));
         }
         Node* node = parent.AddChild(name);
         // Inactive first, so nothing in an inactive subtree wakes while it is built.
-        if (!ReadFlag(spec, "active", true, path)) node->SetActive(false);
-        ApplyRect(spec, *node, path);
-        BuildChildren(spec, *node, path, depth);
-        ApplyComponents(spec, *node, path, depth);
-        if (spec.contains("controller")) {
-            if (spec["controller"].is_string()) {
-                controllers.emplace_back(node->ref(), spec["controller"].get<std::string>());
+        if (!ReadFlag(desc, "active", true, path)) node->SetActive(false);
+        ApplyRect(desc, *node, path);
+        BuildChildren(desc, *node, path, depth);
+        ApplyComponents(desc, *node, path, depth);
+        if (desc.contains("controller")) {
+            if (desc["controller"].is_string()) {
+                controllers.emplace_back(node->ref(), desc["controller"].get<std::string>());
             } else {
                 Error(path, "'controller' must be a controller's name");
             }
@@ -223,11 +223,11 @@ struct SceneFile::Build {
         return node;
     }
 
-    void ApplyRect(const OrderedJson& spec, Node& node, const std::string& path) const {
+    void ApplyRect(const OrderedJson& desc, Node& node, const std::string& path) const {
         RectTransform rect = node.rectTransform();
         bool stretchX = false, stretchY = false;
-        if (spec.contains("anchor")) {
-            const std::string preset = ReadText(spec, "anchor", "", path);
+        if (desc.contains("anchor")) {
+            const std::string preset = ReadText(desc, "anchor", "", path);
             bool found = false;
             for (const Preset& p : kPresets) {
                 if (preset == p.name) {
@@ -239,32 +239,32 @@ struct SceneFile::Build {
             }
             if (!found) Warning(path, fmt::format("unknown anchor preset '{}'", preset));
         }
-        ReadVector(spec, "anchorMin", rect.anchorMin, path);
-        ReadVector(spec, "anchorMax", rect.anchorMax, path);
-        ReadVector(spec, "pivot", rect.pivot, path);
-        ReadVector(spec, "pos", rect.anchoredPosition, path);
+        ReadVector(desc, "anchorMin", rect.anchorMin, path);
+        ReadVector(desc, "anchorMax", rect.anchorMax, path);
+        ReadVector(desc, "pivot", rect.pivot, path);
+        ReadVector(desc, "pos", rect.anchoredPosition, path);
         stretchX = rect.anchorMin.x != rect.anchorMax.x;
         stretchY = rect.anchorMin.y != rect.anchorMax.y;
         // A stretched axis without a size fills its span exactly.
-        if (!ReadVector(spec, "size", rect.sizeDelta, path)) {
+        if (!ReadVector(desc, "size", rect.sizeDelta, path)) {
             if (stretchX) rect.sizeDelta.x = 0;
             if (stretchY) rect.sizeDelta.y = 0;
         }
-        ReadVector(spec, "scale", rect.localScale, path);
+        ReadVector(desc, "scale", rect.localScale, path);
         node.SetRectTransform(rect);
     }
 
-    void ApplyComponents(const OrderedJson& spec, Node& node, const std::string& path, int depth) {
-        if (spec.contains("group")) {
-            const OrderedJson& g = spec["group"];
+    void ApplyComponents(const OrderedJson& desc, Node& node, const std::string& path, int depth) {
+        if (desc.contains("group")) {
+            const OrderedJson& g = desc["group"];
             auto* group = node.AddComponent<CanvasGroup>();
             if (g.is_object()) {
                 group->SetAlpha(ReadFloat(g, "alpha", 1, path));
                 group->SetBlocksRaycasts(ReadFlag(g, "blocksRaycasts", true, path));
             }
         }
-        if (spec.contains("image")) {
-            const OrderedJson& i = spec["image"];
+        if (desc.contains("image")) {
+            const OrderedJson& i = desc["image"];
             ImageDef def;
             if (i.is_object()) {
                 def.color = ReadColor(i, "color", def.color, path);
@@ -277,8 +277,8 @@ struct SceneFile::Build {
             }
             node.AddComponent<Image>(def);
         }
-        if (spec.contains("text")) {
-            const OrderedJson& t = spec["text"];
+        if (desc.contains("text")) {
+            const OrderedJson& t = desc["text"];
             TextDef def;
             if (t.is_string()) {
                 def.text = t.get<std::string>();
@@ -299,18 +299,18 @@ struct SceneFile::Build {
             }
             node.AddComponent<Text>(def);
         }
-        if (spec.contains("button")) {
-            const OrderedJson& b = spec["button"];
+        if (desc.contains("button")) {
+            const OrderedJson& b = desc["button"];
             ButtonDef def;
             if (b.is_object()) def.interactable = ReadFlag(b, "interactable", true, path);
             else if (!b.is_boolean()) Warning(path, "'button' must be true or an object");
             node.AddComponent<Button>(def);
         }
-        if (spec.contains("grid")) ApplyGrid(spec["grid"], node, path);
-        if (spec.contains("animator")) ApplyAnimator(spec["animator"], node, path);
-        if (spec.contains("mask") && ReadFlag(spec, "mask", false, path)) node.AddComponent<RectMask>();
-        if (spec.contains("safeArea") && ReadFlag(spec, "safeArea", false, path)) node.AddComponent<SafeArea>();
-        if (spec.contains("list")) ApplyList(spec["list"], node, path, depth);
+        if (desc.contains("grid")) ApplyGrid(desc["grid"], node, path);
+        if (desc.contains("animator")) ApplyAnimator(desc["animator"], node, path);
+        if (desc.contains("mask") && ReadFlag(desc, "mask", false, path)) node.AddComponent<RectMask>();
+        if (desc.contains("safeArea") && ReadFlag(desc, "safeArea", false, path)) node.AddComponent<SafeArea>();
+        if (desc.contains("list")) ApplyList(desc["list"], node, path, depth);
     }
 
     void ApplyGrid(const OrderedJson& g, Node& node, const std::string& path) const {
@@ -399,9 +399,9 @@ struct SceneFile::Build {
             return;
         }
         auto holder = Node::Create("holder");
-        OrderedJson spec = OrderedJson::object();
-        spec["prefab"] = cell;
-        if (Node* built = BuildSpec(spec, *holder, path, depth + 1)) list->SetTemplate(built->DetachFromParent());
+        OrderedJson desc = OrderedJson::object();
+        desc["prefab"] = cell;
+        if (Node* built = BuildSpec(desc, *holder, path, depth + 1)) list->SetTemplate(built->DetachFromParent());
     }
 };
 
@@ -509,9 +509,9 @@ Node* SceneFile::InstantiatePrefab(const std::string& prefab, Node& parent, std:
         return nullptr;
     }
     Build build{*this, {}};
-    OrderedJson spec = OrderedJson::object();
-    spec["prefab"] = prefab;
-    Node* root = build.BuildSpec(spec, parent, parent.Path(), 0, name);
+    OrderedJson desc = OrderedJson::object();
+    desc["prefab"] = prefab;
+    Node* root = build.BuildSpec(desc, parent, parent.Path(), 0, name);
     if (root) CreateControllers(build.controllers, *root, name_);
     return root;
 }
