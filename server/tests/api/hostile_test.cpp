@@ -44,7 +44,7 @@ std::vector<HostileCase> Cases() {
         {"deep refresh body", "POST", "/auth/refresh", Nested(100000), 400},
         {"deep config body", "PUT", "/config", "{\"a\":" + Nested(1000) + "}", 400},
         {"unknown route", "GET", "/users/{A}", "", 404},
-        {"unknown method", "POST", "/users/{A}.json", "{}", 404},
+        {"method the route does not take", "POST", "/users/{A}.json", "{}", 405},
     };
 }
 

@@ -1,0 +1,59 @@
+// The service's own routes: GET /health for anyone, and the operator's
+// POST /admin/broadcast of one message to every user.
+#include "routes/route_groups.h"
+
+#include "log.h"
+#include "tree_store.h"
+
+namespace OnlineService {
+
+namespace {
+
+constexpr int kBroadcastPage = 500;
+
+void Broadcast(RouteContext& context, const HttpRequest& req, HttpResponse& res) {
+    context.Require(req, Role::Operator);
+    const Json body = ParseObjectBody(req);
+    const auto id = StringMember(body, "id");
+    const auto message = body.find("message");
+    if (!id || !IsValidSegment(*id) || message == body.end() || !message->is_object()) {
+        throw Refusal{400, R"(expected {"id": "<message id>", "message": {...}})", "operator"};
+    }
+    const std::string raw = message->dump();
+    const TreePath messages = *ParseTreePath("messages", nullptr);
+    std::int64_t written = 0;
+    std::string after;
+    while (true) {
+        std::vector<std::string> uids;
+        context.store.Read([&](StoreTxn& txn) { uids = txn.AccountsAfter(after, kBroadcastPage); });
+        if (uids.empty()) {
+            break;
+        }
+        std::vector<std::string> locks;
+        for (const auto& uid : uids) {
+            locks.push_back("messages/" + uid);
+        }
+        context.store.Write(locks, [&](StoreTxn& txn) {
+            for (const auto& uid : uids) {
+                WriteTree(txn, messages.Child(uid).Child(*id), raw);
+            }
+        });
+        written += static_cast<std::int64_t>(uids.size());
+        after = uids.back();
+    }
+    LogInfo("broadcast message {} to {} user(s)", *id, written);
+    SendJson(res, Json{{"written", written}}.dump());
+}
+
+} // namespace
+
+void AddAdminRoutes(Router& router, RouteContext& context) {
+    router.Add("GET", "/health", [&context](const HttpRequest&, HttpResponse& res) {
+        context.store.Read([](StoreTxn& txn) { txn.Meta("token_secret"); });
+        SendJson(res, R"({"status":"ok"})");
+    });
+    router.Add("POST", "/admin/broadcast",
+               [&context](const HttpRequest& req, HttpResponse& res) { Broadcast(context, req, res); });
+}
+
+} // namespace OnlineService

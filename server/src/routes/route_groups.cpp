@@ -1,0 +1,13 @@
+#include "routes/route_groups.h"
+
+namespace OnlineService {
+
+void AddAllRoutes(Router& router, RouteContext& context) {
+    AddTreeRoutes(router, context);
+    AddAuthRoutes(router, context);
+    AddConfigRoutes(router, context);
+    AddPushRoutes(router, context);
+    AddAdminRoutes(router, context);
+}
+
+} // namespace OnlineService
