@@ -14,12 +14,12 @@
 #include <string>
 
 #include "app/app_common.h"
-#include "app/app_start.h"
 #include "app/wordlace.h"
 #include "data/keyed_settings.h"
 #include "data/locale_text.h"
 #include "data/reward_tables.h"
 #include "data/server_static.h"
+#include "game/app_start.h"
 #include "metagame/top_hud.h"
 #include "platform/frame_clock.h"
 #include "platform/headless/headless_backend.h"

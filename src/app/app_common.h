@@ -15,17 +15,22 @@
 //     local notifications
 //   - the app-level settings kept in the key-value store and the text language
 // A row of virtual hooks lets the framework ask the game about its screens.
+//
+// This header is the index; the members are defined by concern in
+// app_common.cpp (lifecycle, back key, focus, delayed calls), app_common_ads.cpp,
+// app_common_purchases.cpp, app_common_online.cpp, app_common_sharing.cpp,
+// app_common_analytics.cpp and app_common_settings.cpp (stored settings,
+// Systems accessors, language, version).
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/app_facts.h"
 #include "platform/component.h"
 #include "platform/local_clock.h"
 #include "platform/online_services.h"
@@ -35,7 +40,7 @@ namespace App {
 
 class AppCommon : public Platform::Behaviour {
 public:
-    enum class ELanguage { None = 0, En, Ko, Ja, Zh_Simp, Zh_Trad, De, Fr, Es, Th, Id };
+    using ELanguage = ::ELanguage;
 
     using CALLBACK_VOID = std::function<void()>;
     using CALLBACK_BOOLEAN = std::function<void(bool result)>;
@@ -165,7 +170,7 @@ public:
     static void SetAdShowCount(int value);
 
     // The current text language: an in-memory copy; setting it also stores it.
-    static ELanguage Language() { return _language; }
+    static ELanguage Language() { return AppFacts::Language(); }
     static void SetLanguage(ELanguage value);
 
     // The start-up choice: the stored language, else the device language
@@ -196,14 +201,8 @@ private:
     Platform::Routine Co_ShowInterstitial(std::string adsId);
 
     static inline AppCommon* _instance = nullptr;
-    static inline ELanguage _language = ELanguage::None;
     uint64_t focusListener_ = 0;
     Platform::RoutineHandle interstitialRoutine_;
 };
-
-inline constexpr std::array<std::string_view, 11> kLanguageNames{
-    "None", "En", "Ko", "Ja", "Zh_Simp", "Zh_Trad", "De", "Fr", "Es", "Th", "Id",
-};
-constexpr std::span<const std::string_view> MemberNames(AppCommon::ELanguage) { return kLanguageNames; }
 
 } // namespace App

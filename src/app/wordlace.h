@@ -7,6 +7,12 @@
 // and push registration, with Co_InitializeCloud alongside. The funnel events
 // "funnel_init_1" .. "funnel_init_6" and "funnel_init_1-1" .. "funnel_init_1-4"
 // mark the steps.
+//
+// The members are defined by concern: wordlace.cpp (the start-up),
+// wordlace_ads.cpp, wordlace_purchases.cpp, wordlace_online.cpp,
+// wordlace_sharing.cpp and wordlace_last_question.cpp (notifications),
+// wordlace_analytics.cpp; the construction and the hooks into the in-game
+// screen sit with the composition in game/wordlace_screens.cpp.
 #pragma once
 
 #include <functional>

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_common.h"
+#include "data/app_facts.h"
 #include "data/locale_text.h"
 
 namespace VornUtil {
@@ -213,8 +213,8 @@ std::string ExtensionMethod::Locale(const std::string& key) {
     if (!row) {
         return key;
     }
-    using L = App::AppCommon::ELanguage;
-    switch (App::AppCommon::Language()) {
+    using L = ELanguage;
+    switch (AppFacts::Language()) {
     case L::En: return row->en;
     case L::Ko: return row->ko;
     case L::Ja: return row->ja;

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/app_common.h"
+#include "data/app_facts.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "data/server_static.h"
@@ -204,7 +204,7 @@ std::string WLUser::ToJsonString() {
     record.step_5 = LastPlayStep_5();
     record.daily_bonus_cnt = DailyBonusCount();
     record.reward_ads_cnt = RewardAdsCount();
-    record.c_v = App::AppCommon::Version();
+    record.c_v = AppFacts::Version();
     return record.ToJson();
 }
 

@@ -8,7 +8,6 @@
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "data/wl_user.h"
-#include "metagame/popup_manager.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
@@ -18,6 +17,7 @@
 #include "platform/logger.h"
 #include "platform/text.h"
 #include "puzzle/ingame_ui_controller.h"
+#include "ui/popup_manager.h"
 
 namespace MetaGame {
 

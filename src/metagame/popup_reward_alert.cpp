@@ -4,8 +4,8 @@
 #include "platform/image.h"
 #include "platform/node.h"
 #include "platform/text.h"
-#include "puzzle/sound_manager.h"
-#include "puzzle/wl_sound_manager.h"
+#include "ui/sound_manager.h"
+#include "ui/wl_sound_manager.h"
 
 using VornUtil::ExtensionMethod;
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "data/reward_type.h"
-#include "metagame/popup_alert.h"
+#include "ui/popup_alert.h"
 
 namespace Platform {
 class Image;

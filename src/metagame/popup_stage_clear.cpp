@@ -6,7 +6,6 @@
 #include "data/keyed_settings.h"
 #include "data/server_static.h"
 #include "data/wl_user.h"
-#include "metagame/popup_manager.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/title_services.h"
 #include "metagame/title_ui_controller.h"
@@ -17,8 +16,9 @@
 #include "platform/node.h"
 #include "platform/sprite.h"
 #include "platform/text.h"
-#include "puzzle/sound_manager.h"
-#include "puzzle/wl_sound_manager.h"
+#include "ui/popup_manager.h"
+#include "ui/sound_manager.h"
+#include "ui/wl_sound_manager.h"
 
 using App::SoundManager;
 using Server::Static::GameSystems;

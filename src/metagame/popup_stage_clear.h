@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "metagame/popup_confirm.h"
 #include "platform/capture.h"
+#include "ui/popup_confirm.h"
 
 namespace Platform {
 class Image;

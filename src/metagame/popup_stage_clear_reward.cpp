@@ -4,13 +4,13 @@
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "data/wl_user.h"
-#include "metagame/popup_manager.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/title_services.h"
 #include "metagame/top_hud.h"
 #include "platform/text.h"
-#include "puzzle/sound_manager.h"
-#include "puzzle/wl_sound_manager.h"
+#include "ui/popup_manager.h"
+#include "ui/sound_manager.h"
+#include "ui/wl_sound_manager.h"
 
 using Statics::Systems;
 using VornUtil::ExtensionMethod;

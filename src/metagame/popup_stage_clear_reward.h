@@ -6,7 +6,7 @@
 // calls OnBonus, its OK button OnClose.
 #pragma once
 
-#include "metagame/popup_alert.h"
+#include "ui/popup_alert.h"
 
 class PopupStageClearReward : public PopupAlert {
 public:

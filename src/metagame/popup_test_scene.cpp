@@ -5,16 +5,16 @@
 #include "app/app_common.h"
 #include "data/database.h"
 #include "data/extension_method.h"
-#include "metagame/popup_alert.h"
-#include "metagame/popup_confirm.h"
-#include "metagame/popup_manager.h"
 #include "platform/button.h"
 #include "platform/demo_scene.h"
 #include "platform/input.h"
 #include "platform/scene_file.h"
 #include "platform/text.h"
-#include "puzzle/widget_controllers.h"
-#include "puzzle/wl_sound_manager.h"
+#include "ui/popup_alert.h"
+#include "ui/popup_confirm.h"
+#include "ui/popup_manager.h"
+#include "ui/widget_controllers.h"
+#include "ui/wl_sound_manager.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "metagame/popup_manager.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
 #include "platform/logger.h"
 #include "platform/node.h"
 #include "platform/scene_file.h"
+#include "ui/popup_manager.h"
 
 namespace MetaGame {
 

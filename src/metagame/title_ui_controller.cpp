@@ -13,8 +13,6 @@
 #include "data/reward_tables.h"
 #include "data/server_static.h"
 #include "data/wl_user.h"
-#include "metagame/popup_alert.h"
-#include "metagame/popup_manager.h"
 #include "metagame/title_services.h"
 #include "metagame/top_hud.h"
 #include "platform/animator.h"
@@ -27,8 +25,10 @@
 #include "platform/text.h"
 #include "puzzle/engine.h"
 #include "puzzle/ingame_ui_controller.h"
-#include "puzzle/sound_manager.h"
-#include "puzzle/wl_sound_manager.h"
+#include "ui/popup_alert.h"
+#include "ui/popup_manager.h"
+#include "ui/sound_manager.h"
+#include "ui/wl_sound_manager.h"
 
 namespace MetaGame {
 

@@ -5,7 +5,6 @@
 
 #include "data/extension_method.h"
 #include "data/wl_user.h"
-#include "metagame/popup_manager.h"
 #include "platform/button.h"
 #include "platform/culture.h"
 #include "platform/frame_clock.h"
@@ -16,6 +15,7 @@
 #include "platform/text.h"
 #include "platform/tween.h"
 #include "puzzle/engine.h"
+#include "ui/popup_manager.h"
 
 namespace MetaGame {
 

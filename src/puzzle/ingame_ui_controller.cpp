@@ -9,9 +9,6 @@
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "data/wl_user.h"
-#include "metagame/popup_alert.h"
-#include "metagame/popup_confirm.h"
-#include "metagame/popup_manager.h"
 #include "platform/button.h"
 #include "platform/frame_clock.h"
 #include "platform/grid_layout.h"
@@ -26,8 +23,11 @@
 #include "puzzle/board.h"
 #include "puzzle/engine.h"
 #include "puzzle/play_data.h"
-#include "puzzle/sound_manager.h"
-#include "puzzle/wl_sound_manager.h"
+#include "ui/popup_alert.h"
+#include "ui/popup_confirm.h"
+#include "ui/popup_manager.h"
+#include "ui/sound_manager.h"
+#include "ui/wl_sound_manager.h"
 
 namespace InGame {
 

@@ -10,7 +10,6 @@
 
 #include "data/extension_method.h"
 #include "data/wl_user.h"
-#include "metagame/popup_alert.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
@@ -22,6 +21,7 @@
 #include "platform/sprite.h"
 #include "platform/text.h"
 #include "puzzle/ingame_ui_controller.h"
+#include "ui/popup_alert.h"
 
 namespace TitleTest {
 namespace {

@@ -10,11 +10,11 @@
 #include "data/server_static.h"
 #include "data/wl_user.h"
 #include "metagame/title_test_support.h"
-#include "metagame/popup_alert.h"
 #include "platform/animator.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "puzzle/sound_manager.h"
+#include "ui/popup_alert.h"
+#include "ui/sound_manager.h"
 
 namespace TitleTest {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_test_support.h"
-#include "metagame/popup_manager.h"
-#include "metagame/title_ui_controller.h"
 #include "data/extension_method.h"
+#include "game/app_test_support.h"
+#include "metagame/title_ui_controller.h"
 #include "platform/node.h"
-#include "platform/text.h"
 #include "platform/scene.h"
+#include "platform/text.h"
+#include "ui/popup_manager.h"
 
 namespace TitleTest {
 

@@ -8,20 +8,20 @@
 #include <string>
 
 #include "app/app_common.h"
+#include "data/extension_method.h"
 #include "data/locale_text.h"
 #include "data/server_static.h"
 #include "data/wl_user.h"
 #include "metagame/top_hud.h"
-#include "data/extension_method.h"
 #include "platform/culture.h"
 #include "platform/image.h"
 #include "platform/json.h"
 #include "platform/kv_store.h"
 #include "platform/scene_file.h"
-#include "platform/text.h"
 #include "platform/test_support.h"
-#include "puzzle/widget_controllers.h"
+#include "platform/text.h"
 #include "scene/scene_test_support.h"
+#include "ui/widget_controllers.h"
 
 namespace HudTest {
 namespace {

@@ -1,0 +1,24 @@
+#include "app/wordlace.h"
+
+#include "app/ad_manager.h"
+#include "data/keyed_settings.h"
+
+namespace App {
+
+using Statics::Systems;
+
+// --- adverts ---
+
+void Wordlace::ShowAdBanner() {
+    if (IsNoADS()) return;
+    AdManager::RequestBanner(Systems::Get(Systems::ID::AD_ID_BANNER_AOS), Platform::AdPosition::Top);
+}
+
+Platform::Routine Wordlace::Co_InitializeAds() {
+    InitAdManager();
+    co_await Platform::NextFrame{};
+    ShowAdBanner();
+    co_await Platform::NextFrame{};
+}
+
+} // namespace App

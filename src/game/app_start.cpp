@@ -1,0 +1,70 @@
+#include "game/app_start.h"
+
+#include "app/wordlace.h"
+#include "game/dev_stage.h"
+#include "metagame/title_popups.h"
+#include "metagame/title_ui_controller.h"
+#include "metagame/top_hud.h"
+#include "platform/frame_clock.h"
+#include "platform/link_opener.h"
+#include "platform/logger.h"
+#include "platform/scene.h"
+#include "platform/scene_file.h"
+#include "puzzle/board.h"
+#include "puzzle/ingame_ui_controller.h"
+#include "ui/popup_manager.h"
+#include "ui/widget_controllers.h"
+
+namespace App {
+namespace {
+
+void RegisterControllers() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Base::RegisterControllers();
+    RegisterWidgetControllers();
+    RegisterPopupControllers();
+    InGame::UIController::RegisterController();
+    MetaGame::TopHud::RegisterController();
+    MetaGame::UIController::RegisterController();
+    MetaGame::RegisterClearPopupControllers();
+}
+
+bool Build(const std::string& scene) {
+    std::unique_ptr<Platform::SceneFile> file = Platform::SceneFile::Load("scenes/" + scene);
+    return file && file->Instantiate(Platform::Scene::Root());
+}
+
+} // namespace
+
+bool StartGame(const StartOptions& options) {
+    int size = 5, stage = 1;
+    if (!options.stage.empty() && !DevStage::Parse(options.stage, size, stage)) {
+        Debug::LogErrorf("No stage '{}': a stage is SIZExSIZE_N, SIZE 5, 7, 9, 10 or 11 and N 1 to 250",
+                         options.stage);
+        return false;
+    }
+    Wordlace::SetStartLanguage(std::nullopt);
+    if (!options.language.empty()) Wordlace::SetStartLanguage(AppCommon::LanguageFromTag(options.language));
+    if (options.window) {
+        static Platform::XdgLinkOpener opener;
+        Platform::LinkOpener::SetCurrent(&opener);
+    }
+    RegisterControllers();
+    // The title opens the game; a developer stage opens without it.
+    if (!Build("ingame") || (options.stage.empty() && !Build("title")) || !Build("popups")) return false;
+    if (!MetaGame::BuildClearPopups()) return false;
+    // The coin count shows over the popups that cost or pay coins.
+    if (Platform::Node* hud = Platform::Scene::Root().Find("Game/TopHud")) hud->SetParent(&Platform::Scene::Root());
+    InGame::UIController::SetVisible(false);
+    Platform::FrameClock::MarkMainScreenLoaded();
+    if (options.stage.empty()) {
+        Wordlace::SetFirstScreen([] { DevStage::PlayAtProgress(); });
+    } else {
+        Wordlace::SetFirstScreen([size, stage] { DevStage::Play(size, stage); });
+    }
+    return Wordlace::Create() != nullptr;
+}
+
+} // namespace App

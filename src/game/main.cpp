@@ -1,0 +1,197 @@
+// Picks the backend (the SDL window, or headless for the automation driver),
+// sets up the data directory, the store and the clocks, and starts the app.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "game/app_start.h"
+#include "metagame/popup_test_scene.h"
+#include "platform/activity_log.h"
+#include "platform/demo_scene.h"
+#include "platform/driver.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/kv_store.h"
+#include "platform/local_clock.h"
+#include "platform/logger.h"
+#include "platform/paths.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/window_backend.h"
+
+namespace {
+
+// The game's start-up, run once the backend is up.
+bool StartApp(const App::StartOptions& options) { return App::StartGame(options); }
+
+constexpr const char* kUsage =
+    "usage: wordlace [--headless] [--script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME] [--stage NAME] [--language CODE]\n"
+    "\n"
+    "  (no options)      open the game's window\n"
+    "  --headless        run without a window on stepped clocks (1/60 s a frame)\n"
+    "  --script FILE|-   read driver commands from FILE, or - for stdin; one answer line per\n"
+    "                    command on stdout (with --headless, or stepping the window)\n"
+    "  --data-dir DIR    keep the store, cache and logs in DIR (default: the XDG directories)\n"
+    "  --now ISO         start the local wall clock at this time, e.g. 2026-12-22T10:00:00\n"
+    "  --scene NAME      show the scene file assets/scenes/NAME.json instead of the game\n"
+    "  --stage NAME      (developer) open this stage first, e.g. 5x5_1 (SIZExSIZE_N; default:\n"
+    "                    the 5x5 stage at the player's progress)\n"
+    "  --language CODE   (developer) start in this language (en, ja, ...) instead of Korean\n"
+    "  --help            show this help\n";
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string dataDir;
+    std::string now;
+    std::string scene;
+    std::string stage;
+    std::string language;
+};
+
+// False (with one line on stderr) when the arguments are wrong.
+bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "wordlace: %s needs a value (see --help)\n", argv[i]);
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--script") {
+            if (!value(options.script)) return false;
+        } else if (arg == "--data-dir") {
+            if (!value(options.dataDir)) return false;
+        } else if (arg == "--now") {
+            if (!value(options.now)) return false;
+        } else if (arg == "--scene") {
+            if (!value(options.scene)) return false;
+        } else if (arg == "--stage") {
+            if (!value(options.stage)) return false;
+        } else if (arg == "--language") {
+            if (!value(options.language)) return false;
+        } else {
+            std::fprintf(stderr, "wordlace: unknown option '%s' (see --help)\n", argv[i]);
+            return false;
+        }
+    }
+    if (options.headless && options.script.empty()) {
+        std::fprintf(stderr, "wordlace: --headless needs --script FILE or --script - (see --help)\n");
+        return false;
+    }
+    return true;
+}
+
+void OpenStorage(const Options& options) {
+    if (!options.dataDir.empty()) Platform::Paths::SetDataDirOverride(options.dataDir);
+    if (Platform::Paths::EnsureDir(Platform::Paths::StateDir())) {
+        Platform::Logger::SetLogFile(Platform::Paths::StateDir() + "/wordlace.log");
+    }
+    if (Platform::Paths::EnsureDir(Platform::Paths::DataDir())) Platform::Prefs::Open(Platform::Paths::PrefsFile());
+}
+
+// False when the game cannot start (logged).
+bool StartScene(const Options& options) {
+    Platform::RegisterDemoScene();
+    RegisterPopupTestScene();
+    if (!options.scene.empty()) {
+        Platform::ShowSceneFile(options.scene);
+        return true;
+    }
+    return StartApp({options.stage, options.language, !options.headless});
+}
+
+// The driver's input: the script file, or stdin for "-". False (with one
+// line on stderr) when the file cannot be read.
+bool OpenScript(const Options& options, std::ifstream& file, std::istream*& in) {
+    in = &std::cin;
+    if (options.script == "-") return true;
+    file.open(options.script);
+    if (!file) {
+        std::fprintf(stderr, "wordlace: cannot read the script '%s'\n", options.script.c_str());
+        return false;
+    }
+    in = &file;
+    return true;
+}
+
+int RunHeadless(const Options& options) {
+    std::ifstream file;
+    std::istream* in = nullptr;
+    if (!OpenScript(options, file, in)) return 2;
+    std::unique_ptr<Platform::HeadlessBackend> backend = Platform::HeadlessBackend::Create();
+    Platform::HeadlessAudio audio;
+    if (!backend) {
+        std::fprintf(stderr, "wordlace: cannot start the headless renderer\n");
+        return 1;
+    }
+    OpenStorage(options);
+    Platform::ActivityLog::Enable(true);
+    if (!StartScene(options)) return 2;
+    // Scripts start after the app's first frame.
+    backend->StepFrame();
+    Platform::Driver driver(*backend, std::cout);
+    const int status = driver.Run(*in);
+    Platform::Prefs::Flush();
+    return status;
+}
+
+// The driver over a window: the script's commands step the window's frames
+// (1/60 s each, as headless) and what it draws is on screen.
+int RunWindowScript(Platform::Backend& backend, const Options& options) {
+    std::ifstream file;
+    std::istream* in = nullptr;
+    if (!OpenScript(options, file, in)) return 2;
+    Platform::ActivityLog::Enable(true);
+    backend.StepFrame();
+    Platform::Driver driver(backend, std::cout);
+    return driver.Run(*in);
+}
+
+int RunWindow(const Options& options) {
+    std::string error;
+    std::unique_ptr<Platform::Backend> backend = Platform::CreateWindowBackend("Wordlace", error);
+    if (!backend) {
+        std::fprintf(stderr, "wordlace: cannot open a window (%s); run it on a desktop, or use --headless --script FILE\n",
+                     error.c_str());
+        return 1;
+    }
+    // Audio only once there is a window: without one, the one line above is all that is said.
+    std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
+    OpenStorage(options);
+    if (!StartScene(options)) return 2;
+    const int status = options.script.empty() ? backend->Run() : RunWindowScript(*backend, options);
+    Platform::Prefs::Flush();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    bool help = false;
+    if (!ParseOptions(argc, argv, options, help)) return 2;
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!options.now.empty()) {
+        Platform::DateTime now;
+        if (!Platform::DateTime::ParseIso(options.now, now)) {
+            std::fprintf(stderr, "wordlace: --now wants a date-time like 2026-12-22T10:00:00, not '%s'\n",
+                         options.now.c_str());
+            return 2;
+        }
+        Platform::LocalClock::SetNow(now);
+    }
+    return options.headless ? RunHeadless(options) : RunWindow(options);
+}
