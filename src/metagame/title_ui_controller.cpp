@@ -1,6 +1,5 @@
 #include "metagame/title_ui_controller.h"
 
-#include <cmath>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -14,9 +13,8 @@
 #include "data/server_static.h"
 #include "data/wl_user.h"
 #include "metagame/title_services.h"
+#include "metagame/title_ui_controller_detail.h"
 #include "metagame/top_hud.h"
-#include "platform/animator.h"
-#include "platform/button.h"
 #include "platform/image.h"
 #include "platform/logger.h"
 #include "platform/node.h"
@@ -32,9 +30,8 @@
 
 namespace MetaGame {
 
+using namespace detail;
 using App::SoundManager;
-using Platform::DateTime;
-using Platform::LocalClock;
 using Platform::Node;
 using Server::Static::GameSystems;
 using Server::Static::Mission;
@@ -44,28 +41,7 @@ using VornUtil::ExtensionMethod;
 namespace {
 
 constexpr DailySlot kSlots[UIController::kSlotCount] = {{5, 1}, {7, 2}, {9, 3}, {10, 4}, {11, 4}};
-constexpr int kResetHourRow = static_cast<int>(GameSystems::ID::PLAY_RESET_TIME_HOUR);
 constexpr int kPlayCostRow = static_cast<int>(GameSystems::ID::PLAY_COST);
-constexpr const char* kBonusBounce = "BottomBounce";
-
-void SetActive(Node* node, bool active) {
-    if (node) node->SetActive(active);
-}
-
-void SetText(Platform::Text* label, const std::string& text) {
-    if (label) label->SetText(text);
-}
-
-App::AppCommon* AppObject() { return App::AppCommon::instance(); }
-
-std::string GameSystemsRow(int id) {
-    const auto row = ServerStatic::Get<GameSystems>(id);
-    if (!row) {
-        Debug::LogErrorf("[MetaGame.UIController] CRITICAL_ERROR no game_systems row {}", id);
-        return {};
-    }
-    return row->value;
-}
 
 // The entries of the price list, split at ";" (an empty entry reads 0).
 std::vector<int> PlayCosts() {
@@ -81,22 +57,29 @@ std::vector<int> PlayCosts() {
     return costs;
 }
 
-// Calls handler when any button node called name under root is clicked.
-void OnClick(Node* root, std::string_view name, const std::function<void()>& handler) {
-    if (!root) return;
-    for (const auto& child : root->children()) {
-        if (child->name() == name) {
-            if (auto* button = child->GetComponent<Platform::Button>()) button->onClick.AddListener(handler);
-        }
-        OnClick(child.get(), name, handler);
-    }
-}
-
-void OnClick(Node* node, const std::function<void()>& handler) {
-    if (auto* button = node ? node->GetComponent<Platform::Button>() : nullptr) button->onClick.AddListener(handler);
-}
-
 } // namespace
+
+namespace detail {
+
+std::string GameSystemsRow(int id) {
+    const auto row = ServerStatic::Get<GameSystems>(id);
+    if (!row) {
+        Debug::LogErrorf("[MetaGame.UIController] CRITICAL_ERROR no game_systems row {}", id);
+        return {};
+    }
+    return row->value;
+}
+
+// The first step of every play and replay.
+void EnterStage() {
+    TopHud::Hide();
+    UIController::ShowIngame();
+    SoundManager::PlayBGM(WLSoundManager::BGM_title);
+    if (App::AppCommon* app = AppObject()) app->HideAdBanner();
+    TitleServices::RequestRewardAd();
+}
+
+} // namespace detail
 
 UIController::UIController(Platform::SceneBinder& binder) {
     BIND_FIELD(binder, m_Title);
@@ -131,19 +114,6 @@ void UIController::Awake() {
     singleton = this;
     RegisterInvokable("DestroyScreenShot", [] { DestroyScreenShot(); });
     BindButtons();
-}
-
-void UIController::BindButtons() {
-    OnClick(node(), "OnPlay", [] { OnPlay(); });
-    OnClick(node(), "OnPlayAds", [] { OnPlayAds(); });
-    OnClick(node(), "OnRanking", [] { OnRanking(); });
-    OnClick(node(), "OnAchivement", [] { OnAchivement(); });
-    OnClick(m_SoundOn, [] { OnSoundOn(); });
-    OnClick(m_SoundOff, [] { OnSoundOff(); });
-    OnClick(m_NoAds, [] { OnNoAds(); });
-    for (size_t i = 0; i < m_ReplayOnbuttons.size(); ++i) {
-        OnClick(m_ReplayOnbuttons[i], [day = static_cast<int>(i)] { OnStageReplay(day); });
-    }
 }
 
 void UIController::OnEnable() {
@@ -182,12 +152,6 @@ std::string UIController::GetStageName(int& size) {
     return fmt::format("{0}x{0}_{1}", size, WLUser::LastPlayStep(slot + 1) + 1);
 }
 
-std::string UIController::GetReplayStageName(int today_stage, int& size) {
-    size = Slot(today_stage).size;
-    if (size == 0) return "0x0_0";
-    return fmt::format("{0}x{0}_{1}", size, WLUser::LastPlayStep(today_stage + 1));
-}
-
 int UIController::GetPlayCost() const {
     const std::vector<int> costs = PlayCosts();
     const int today = WLUser::TodayPlayCount();
@@ -198,158 +162,6 @@ int UIController::GetPlayCost() const {
 int UIController::GetNextPlayDayCost() {
     const std::vector<int> costs = PlayCosts();
     return costs.empty() ? kNoFurtherPlay : costs.back();
-}
-
-// --- the play-day and the post ---
-
-bool UIController::RollOverPlayDay() {
-    const DateTime last = WLUser::LastPlayTime();
-    const DateTime now = LocalClock::Now();
-    bool roll = false;
-    if (last.Date() == now.Date()) {
-        roll = last.hour < kRolloverHour && now.hour >= kRolloverHour;
-    } else {
-        roll = now.SecondsSince(last) > kRolloverHour * 3600.0 || last.hour < kRolloverHour;
-    }
-    if (roll) WLUser::SetTodayPlayCount(0);
-    return roll;
-}
-
-void UIController::SetPost() {
-    if (timerRoutine_) StopRoutine(timerRoutine_);
-    timerRoutine_ = {};
-    const int resetHour = ExtensionMethod::IntValue(GameSystemsRow(kResetHourRow));
-    nextAvailableTime = LocalClock::Today().AddHours(resetHour);
-    // Once today's reset hour is behind, the count-down runs to tomorrow's.
-    if (nextAvailableTime <= LocalClock::Now()) nextAvailableTime = nextAvailableTime.AddDays(1);
-    RollOverPlayDay();
-
-    if (WLUser::LastPlayStep_1() >= App::Wordlace::MAX_STAGE) {
-        SetModePostCommingSoon();
-        return;
-    }
-    const int today = WLUser::TodayPlayCount();
-    if (today == 0) {
-        SetModePostNew();
-    } else if (WLUser::PaidPlayCount() == WLUser::PlayCount() || today < kFreePlays) {
-        SetModePostPlayed();
-    } else {
-        SetModePostCountDown();
-    }
-    SetReplayButtons();
-    if (WLUser::LastDailyBonusTime().DayOfMonth() == LocalClock::Today().DayOfMonth()) {
-        if (bonusRoutine_) StopRoutine(bonusRoutine_);
-        bonusRoutine_ = StartRoutine(Co_BonusTimer());
-    } else {
-        SetDailyBonusActive();
-    }
-}
-
-void UIController::ShowGroup(const std::vector<Node*>& group, bool show, int except) {
-    for (size_t i = 0; i < group.size(); ++i) SetActive(group[i], show && static_cast<int>(i) != except);
-}
-
-void UIController::SetModePostNew() {
-    ShowGroup(m_PostOn2Imgs, false);
-    ShowGroup(m_PostOffImgs, false);
-    ShowGroup(m_PostOnImgs, true);
-}
-
-void UIController::SetModePostPlayed() {
-    ShowGroup(m_PostOnImgs, false);
-    ShowGroup(m_PostOffImgs, false);
-    ShowGroup(m_PostOn2Imgs, true);
-}
-
-void UIController::SetModePostCountDown() {
-    ShowGroup(m_PostOnImgs, false);
-    ShowGroup(m_PostOn2Imgs, false);
-    const int price = GetPlayCost();
-    // Element 1 carries the paid play.
-    ShowGroup(m_PostOffImgs, true, price == kNoFurtherPlay ? 1 : -1);
-    SetText(m_PlayCost, std::to_string(price));
-    SetText(m_PlayCostLabel, ExtensionMethod::Locale("TITLE_LEBEL_CONTINUE"));
-    if (timerRoutine_) StopRoutine(timerRoutine_);
-    timerRoutine_ = StartRoutine(Co_Timer());
-}
-
-void UIController::SetModePostCommingSoon() {
-    ShowGroup(m_PostOnImgs, false);
-    ShowGroup(m_PostOn2Imgs, false);
-    ShowGroup(m_PostOffImgs, true, 1);
-    SetText(m_RemaindTime, ExtensionMethod::Locale("MAIN_COMMING_SOON"));
-}
-
-void UIController::SetReplayButtons() {
-    std::vector<bool> marked(m_MissionMarks.size(), false);
-    for (size_t i = 0; i < m_MissionMarks.size() && i < kSlotCount; ++i) {
-        marked[i] = WLUser::Mission(static_cast<int>(i) + 1);
-        if (m_MissionMarks[i]) m_MissionMarks[i]->SetEnabled(marked[i]);
-    }
-    const int today = WLUser::TodayPlayCount();
-    SetActive(m_ReplayButtons, today != 0);
-    for (size_t i = 0; i < m_ReplayOnbuttons.size(); ++i) {
-        const bool played = static_cast<int>(i) < today;
-        SetActive(m_ReplayOnbuttons[i], played);
-        if (i < m_ReplayLabels.size()) SetActive(m_ReplayLabels[i], played && !(i < marked.size() && marked[i]));
-    }
-}
-
-std::string UIController::FormatRemainTime(double seconds) {
-    const long long s = static_cast<long long>(std::floor(seconds));
-    return fmt::format("다음 문제까지\n<color=#e8742a><size=50>{0:02}:{1:02}:{2:02} 남음</size></color>", s / 3600,
-                       s / 60 % 60, s % 60);
-}
-
-Platform::Routine UIController::Co_Timer() {
-    while (true) {
-        const double remaining = nextAvailableTime.SecondsSince(LocalClock::Now());
-        if (remaining < 0) {
-            // SetPost stops the running count-down: this one is ending anyway.
-            timerRoutine_ = {};
-            SetPost();
-            co_return;
-        }
-        SetText(m_RemaindTime, FormatRemainTime(remaining));
-        co_await Platform::WaitForSeconds{1};
-    }
-}
-
-std::string UIController::FormatBonusTime(long long s) {
-    if (s > 3600) return fmt::format("{0:02}:{1:02}:{2:02}", s / 3600, s / 60 % 60, s % 60);
-    if (s > 60) return fmt::format("{0:02}:{1:02}", s / 60, s % 60);
-    if (s <= 0) return {};
-    return fmt::format("{0}초", s);
-}
-
-Platform::Routine UIController::Co_BonusTimer() {
-    if (m_BonusAnimator) {
-        m_BonusAnimator->Stop();
-        m_BonusAnimator->SetEnabled(false);
-    }
-    const DateTime target = LocalClock::Today().AddDays(1);
-    while (true) {
-        const DateTime now = LocalClock::Now();
-        const std::string label =
-            target.DayOfMonth() == now.DayOfMonth()
-                ? std::string()
-                : FormatBonusTime(static_cast<long long>(std::floor(target.SecondsSince(now))));
-        if (label.empty()) {
-            bonusRoutine_ = {};
-            SetDailyBonusActive();
-            co_return;
-        }
-        SetText(m_DailyBonusLabel, label);
-        co_await Platform::WaitForSecondsRealtime{1};
-    }
-}
-
-void UIController::SetDailyBonusActive() {
-    if (m_BonusAnimator) {
-        m_BonusAnimator->SetEnabled(true);
-        m_BonusAnimator->Play(kBonusBounce);
-    }
-    SetText(m_DailyBonusLabel, ExtensionMethod::Locale("DAILYBONUS_DONE"));
 }
 
 // --- screens ---
@@ -395,15 +207,6 @@ void UIController::Refresh() {
     if (!App::IapManager::IsInitialized()) SetActive(self->m_NoAds, false);
 }
 
-// The first step of every play and replay.
-static void EnterStage() {
-    TopHud::Hide();
-    UIController::ShowIngame();
-    SoundManager::PlayBGM(WLSoundManager::BGM_title);
-    if (App::AppCommon* app = AppObject()) app->HideAdBanner();
-    TitleServices::RequestRewardAd();
-}
-
 bool UIController::StartPlay(const std::string& stageName, int size, int slot, const SlotMission& mission,
                              bool placeCoin, std::function<void(bool)> onEnd) {
     WLUser::StageName = stageName;
@@ -432,84 +235,6 @@ void UIController::PlayIngame() {
     if (WLUser::TodayPlayCount() >= 2 && !WLUser::IsShowRewardVideo()) {
         if (App::AppCommon* app = AppObject()) app->ShowAd_OnGameClear();
     }
-}
-
-void UIController::RePlayIngame(int day) {
-    UIController* self = singleton;
-    if (!self) return;
-    EnterStage();
-    int size = 0;
-    const std::string stageName = self->GetReplayStageName(day, size);
-    self->_todayReplayStage = day;
-    if (!self->StartPlay(stageName, size, day, MissionOf(day), false, [](bool done) { OnRePlayEnd(done); })) return;
-    if (App::AppCommon* app = AppObject()) app->ShowAd_OnGameClear();
-    self->SetReplayButtons();
-}
-
-// --- buttons ---
-
-void UIController::OnPlay() {
-    SoundManager::PlayFX_BTN();
-    PlayIngame();
-}
-
-void UIController::OnPlayAds() {
-    UIController* self = singleton;
-    if (!self) return;
-    SoundManager::PlayFX_BTN();
-    const int price = self->GetPlayCost();
-    if (WLUser::Cash() < price) {
-        PopupManager::ShowPopup(std::string("PopupCashShop"));
-        return;
-    }
-    WLUser::SetCash(WLUser::Cash() - price);
-    if (price >= 1) SoundManager::PlayFX(WLSoundManager::SFX_use_coin, 0);
-    App::AppCommon::Analytics_SpendVirtualCurrency("CASH", price);
-    if (WLUser::TodayPlayCount() >= kSlotCount) {
-        // The next play-day's first stage, bought now.
-        WLUser::SetTodayPlayCount(0);
-    } else {
-        WLUser::SetPaidPlayCount(WLUser::PlayCount());
-    }
-    PlayIngame();
-}
-
-void UIController::OnStageReplay(int day) { RePlayIngame(day); }
-
-// The button shows what a press does: m_SoundOff while sound plays.
-static void SetSound(bool on) {
-    SoundManager::PlayFX_BTN();
-    if (UIController* self = UIController::singleton) {
-        SetActive(self->m_SoundOff, on);
-        SetActive(self->m_SoundOn, !on);
-    }
-    SoundManager::SetIsMuteBGM(!on);
-    SoundManager::SetIsMuteSFX(!on);
-}
-
-void UIController::OnSoundOn() { SetSound(true); }
-void UIController::OnSoundOff() { SetSound(false); }
-
-void UIController::OnNoAds() {
-    SoundManager::PlayFX_BTN();
-    // The ads-removal offer; its popup is not part of this screen's scene yet.
-    PopupManager::ShowPopup(std::string("PopupNoAds"));
-}
-
-void UIController::OnRanking() {
-    SoundManager::PlayFX_BTN();
-    TitleServices::Social_ShowLeaderboardUI();
-}
-
-void UIController::OnAchivement() {
-    SoundManager::PlayFX_BTN();
-    TitleServices::Social_ShowAchivementsUI();
-}
-
-void UIController::OnTimeReset() {
-    if (!WLUser::IsTester()) return;
-    WLUser::SetTodayPlayCount(0);
-    ShowTitle();
 }
 
 // --- loading overlay, messages, music ---
@@ -541,11 +266,6 @@ void UIController::ShowMessage(const std::string& text, const std::string& label
 void UIController::InvokePlayBgm() {
     SoundManager::SetBgmVolume(0.5f);
     SoundManager::PlayBGM(WLSoundManager::BGM_title);
-}
-
-Platform::Routine UIController::Co_DelayCall(std::function<void()> callback, float time) {
-    co_await Platform::WaitForSeconds{time};
-    if (callback) callback();
 }
 
 void UIController::RegisterController() {

@@ -6,7 +6,10 @@
 // play costs, starts every play and replay, and serves the title's buttons
 // (sound, ads removal, ranking, achievements, the daily-bonus count-down and
 // the loading overlay). The end of a play and its popups and payouts live in
-// play_end.cpp.
+// play_end.cpp; the post and its modes in title_ui_controller_post.cpp, the
+// replay row in _replay.cpp, the count-downs in _timers.cpp and the buttons in
+// _buttons.cpp; title_ui_controller.cpp keeps the lifecycle, the prices and
+// the start of a play.
 //
 // A play-day holds five daily slots played in order (5x5, 7x7, 9x9, 10x10,
 // 11x11); the first three are free, the fourth and fifth are bought, and a
