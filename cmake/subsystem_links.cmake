@@ -10,5 +10,3 @@ wordlace_link(metagame puzzle)
 wordlace_link(metagame app)
 wordlace_link(metagame data)
 wordlace_link(metagame ui)
-# The version text the data layer records (AppFacts::Version) comes from the project version.
-target_compile_definitions(wordlace_data PRIVATE WORDLACE_VERSION="${PROJECT_VERSION}")

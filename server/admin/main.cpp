@@ -228,6 +228,10 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("wordlace-admin %s\n", WORDLACE_VERSION);
+        return 0;
+    }
     std::vector<std::string> words;
     const SettingsLoad load = LoadSettings(args, ProcessEnvironment(), &words);
     if (load.help) {

@@ -6,11 +6,18 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 #include <thread>
+
+#include <systemd/sd-daemon.h>
 
 using namespace OnlineService;
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("wordlace-server %s\n", WORDLACE_VERSION);
+        return 0;
+    }
     const SettingsLoad load = LoadSettings(std::vector<std::string>(argv + 1, argv + argc), ProcessEnvironment());
     if (load.help) {
         std::printf("Usage: wordlace-server [--settings FILE]\n\n"
@@ -64,10 +71,13 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         LogInfo("stopping on signal {}", signal);
+        sd_notify(0, "STOPPING=1");
         service->Stop();
     });
     std::printf("listening on %s:%d\n", settings.address.c_str(), port);
     std::fflush(stdout);
+    // Under systemd (Type=notify) the unit counts as started once the socket is bound.
+    sd_notify(0, "READY=1");
     service->Run();
     if (stopper.joinable()) {
         // Run() also ends when the socket fails; wake the stopper then.

@@ -1,7 +1,7 @@
 #include "data/app_facts.h"
 
 #ifndef WORDLACE_VERSION
-#error "WORDLACE_VERSION is set by the build (cmake/subsystem_links.cmake)"
+#error "WORDLACE_VERSION is set by the build (the top CMakeLists.txt)"
 #endif
 
 namespace AppFacts {

@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "  --stage NAME      (developer) open this stage first, e.g. 5x5_1 (SIZExSIZE_N; default:\n"
     "                    the 5x5 stage at the player's progress)\n"
     "  --language CODE   (developer) start in this language (en, ja, ...) instead of Korean\n"
+    "  --version         show the version\n"
     "  --help            show this help\n";
 
 struct Options {
@@ -52,7 +53,7 @@ struct Options {
 };
 
 // False (with one line on stderr) when the arguments are wrong.
-bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
+bool ParseOptions(int argc, char** argv, Options& options, bool& help, bool& version) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string& out) {
@@ -65,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
         };
         if (arg == "--help" || arg == "-h") {
             help = true;
+        } else if (arg == "--version") {
+            version = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--script") {
@@ -179,9 +182,14 @@ int RunWindow(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     bool help = false;
-    if (!ParseOptions(argc, argv, options, help)) return 2;
+    bool version = false;
+    if (!ParseOptions(argc, argv, options, help, version)) return 2;
     if (help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (version) {
+        std::puts("wordlace " WORDLACE_VERSION);
         return 0;
     }
     if (!options.now.empty()) {

@@ -31,11 +31,15 @@ std::string ExecutableDir() {
     return error ? std::string() : exe.parent_path().string();
 }
 
+// Both roots hang off the executable, so the binary carries no build-machine
+// path: the build tree links <build>/assets to the source tree's assets, an
+// installed game finds <prefix>/share/wordlace beside <prefix>/bin.
 std::vector<std::string> DefaultRoots() {
     std::vector<std::string> roots;
-    if (const std::string exeDir = ExecutableDir(); !exeDir.empty()) roots.push_back(exeDir + "/assets");
-    roots.push_back(WORDLACE_SOURCE_ASSETS);
-    roots.push_back(WORDLACE_INSTALL_ASSETS);
+    if (const std::string exeDir = ExecutableDir(); !exeDir.empty()) {
+        roots.push_back(exeDir + "/assets");
+        roots.push_back(exeDir + "/../share/wordlace");
+    }
     return roots;
 }
 

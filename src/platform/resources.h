@@ -1,7 +1,8 @@
 // Resources by path without extension under assets/ ("text/level/season1_5x5_1",
 // "sound/sfx/drum_2"). The file on disk may carry an extension. Roots searched in
-// order: those set with SetRoots, else assets/ next to the binary, the source
-// tree's assets/ (build tree runs), the installed data dir.
+// order: those set with SetRoots, else assets/ next to the binary (in the build
+// tree a link to the source tree's assets/), then ../share/wordlace from the
+// binary's folder (an installed game).
 #pragma once
 
 #include <optional>

@@ -10,6 +10,12 @@
 namespace Platform {
 namespace {
 
+// Instances alive that started fontconfig; the last one gives its caches back.
+int& FontconfigUsers() {
+    static int users = 0;
+    return users;
+}
+
 std::string& LanguageHint() {
     static std::string hint;
     return hint;
@@ -102,6 +108,8 @@ SdlFonts::SdlFonts() {
         Debug::LogError("Text: fontconfig did not start; no fonts");
         return;
     }
+    fontconfigStarted_ = true;
+    ++FontconfigUsers();
     for (int f = 0; f < kFaceCount; ++f) {
         files_[f].script = kWanted[f].script;
         if (MatchFamily(kWanted[f], files_[f].path, files_[f].index)) {
@@ -117,6 +125,8 @@ SdlFonts::~SdlFonts() {
     for (auto& [key, font] : fonts_) {
         if (font) TTF_CloseFont(font);
     }
+    // Gives back fontconfig's caches, so leak checkers see a clean exit.
+    if (fontconfigStarted_ && --FontconfigUsers() == 0) FcFini();
 }
 
 void SdlFonts::SetLanguageHint(const std::string& bcp47Tag) { LanguageHint() = bcp47Tag; }

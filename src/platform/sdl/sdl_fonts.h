@@ -52,6 +52,7 @@ private:
     FaceFile files_[kFaceCount];
     std::map<std::tuple<int, int, int>, TTF_Font*> fonts_;
     bool ok_ = false;
+    bool fontconfigStarted_ = false;
 };
 
 } // namespace Platform
