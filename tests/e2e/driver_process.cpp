@@ -54,7 +54,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<EnvChange>& 
             else unsetenv(name.c_str());
         }
         std::vector<char*> argv;
-        std::string binary = WORDLACE_BINARY;
+        // The install test points this at an installed copy of the game.
+        const char* installed = std::getenv("WORDLACE_E2E_BINARY");
+        std::string binary = installed && *installed ? installed : WORDLACE_BINARY;
         argv.push_back(binary.data());
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());

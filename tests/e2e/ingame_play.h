@@ -24,8 +24,8 @@ inline std::vector<std::string> Split(const std::string& text, char separator) {
 }
 
 // The letters of a level file, row by row; '\0' for a blocked cell.
-inline std::vector<char> ReadLetters(const std::string& level) {
-    std::ifstream in(std::string(kAssets) + "/text/level/" + level);
+inline std::vector<char> ReadLetters(const std::string& level, const std::string& assets = kAssets) {
+    std::ifstream in(assets + "/text/level/" + level);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     if (lines.size() < 2) return {};
