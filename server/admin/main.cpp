@@ -52,12 +52,11 @@ struct UsageError {
 class Options {
 public:
     Options(const std::vector<std::string>& args, std::size_t from) {
-        for (std::size_t i = from; i < args.size(); ++i) {
+        for (std::size_t i = from; i < args.size(); i += 2) {
             if (!args[i].starts_with("--") || i + 1 == args.size()) {
                 throw UsageError{"expected --option value, got " + args[i]};
             }
             values_[args[i].substr(2)] = args[i + 1];
-            ++i;
         }
     }
     std::optional<std::string> Text(const std::string& name) {

@@ -113,7 +113,9 @@ std::string ApplyFile(const std::string& file, Settings& settings, std::vector<s
     if (!document.is_object()) {
         return "settings file " + file + " is not a JSON object";
     }
-    for (const auto& [key, value] : document.items()) {
+    for (const auto& item : document.items()) {
+        const std::string& key = item.key();
+        const auto& value = item.value();
         const auto entry = std::find_if(Entries().begin(), Entries().end(), [&](const Entry& e) { return key == e.key; });
         if (entry == Entries().end()) {
             return fmt::format("settings file {}: unknown setting \"{}\"", file, key);

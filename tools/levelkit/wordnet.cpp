@@ -83,7 +83,8 @@ std::optional<WordNet> WordNet::Load(const std::string& dir, std::string* error)
     std::map<std::pair<char, long>, uint32_t> synsetAt;
     std::unordered_map<uint32_t, std::vector<std::string>> synsetWords;
     std::string text;
-    for (auto [pos, name] : kFiles) {
+    for (const auto& [filePos, name] : kFiles) {
+        const char pos = filePos;  // lambdas capture it: clang 14 cannot capture a structured binding
         const std::string path = dir + "/data." + name;
         if (!ReadFile(path, text)) return fail(path);
         ForEachLine(text, [&](std::string_view line) {
@@ -124,7 +125,8 @@ std::optional<WordNet> WordNet::Load(const std::string& dir, std::string* error)
         });
     }
 
-    for (auto [pos, name] : kFiles) {
+    for (const auto& [filePos, name] : kFiles) {
+        const char pos = filePos;  // lambdas capture it: clang 14 cannot capture a structured binding
         const std::string path = dir + "/index." + name;
         if (!ReadFile(path, text)) return fail(path);
         ForEachLine(text, [&](std::string_view line) {
