@@ -84,8 +84,35 @@ const std::vector<Entry>& Entries() {
          NumberSetter(&Settings::tokenLifetime, 1, 86400)},
         {"max_body", "WORDLACE_SERVER_MAX_BODY", "1048576", "largest request body in bytes",
          NumberSetter(&Settings::maxBody, 1024, 64 * 1024 * 1024)},
-        {"threads", "WORDLACE_SERVER_THREADS", "64", "request threads (each open connection holds one)",
+        {"threads", "WORDLACE_SERVER_THREADS", "64", "request threads (a connection holds one only while it is answered)",
          NumberSetter(&Settings::threads, 4, 1024)},
+        {"max_connections", "WORDLACE_SERVER_MAX_CONNECTIONS", "10000", "open client connections in all (more: 503)",
+         NumberSetter(&Settings::maxConnections, 16, 1000000)},
+        {"max_connections_per_address", "WORDLACE_SERVER_MAX_CONNECTIONS_PER_ADDRESS", "256",
+         "open connections from one client address (more: 503)", NumberSetter(&Settings::maxConnectionsPerAddress, 1, 1000000)},
+        {"head_timeout", "WORDLACE_SERVER_HEAD_TIMEOUT", "10", "seconds a client has to send a request's head",
+         NumberSetter(&Settings::headTimeout, 1, 3600)},
+        {"body_timeout", "WORDLACE_SERVER_BODY_TIMEOUT", "30", "seconds a client has to send a request's body",
+         NumberSetter(&Settings::bodyTimeout, 1, 3600)},
+        {"idle_timeout", "WORDLACE_SERVER_IDLE_TIMEOUT", "60", "seconds a kept-alive connection may wait for its next request",
+         NumberSetter(&Settings::idleTimeout, 1, 86400)},
+        {"user_quota", "WORDLACE_SERVER_USER_QUOTA", "8388608", "bytes a user may keep under users/<uid> (more: 413)",
+         NumberSetter(&Settings::userQuota, 1024, 1LL << 40)},
+        {"user_write_rate", "WORDLACE_SERVER_USER_WRITE_RATE", "10",
+         "writes a second per user, in bursts of up to ten times that (more: 429); 0: no limit",
+         NumberSetter(&Settings::userWriteRate, 0, 1000000)},
+        {"signup_rate", "WORDLACE_SERVER_SIGNUP_RATE", "20", "sign-ups a minute per client address (more: 429); 0: no limit",
+         NumberSetter(&Settings::signupRate, 0, 1000000)},
+        {"refresh_lifetime", "WORDLACE_SERVER_REFRESH_LIFETIME", "15552000 (180 days)",
+         "seconds a refresh token stays valid when it is not used", NumberSetter(&Settings::refreshLifetime, 60, 20LL * 365 * 86400)},
+        {"access_log", "WORDLACE_SERVER_ACCESS_LOG", "on", "on: one line per request on stderr (no tokens, no bodies); off",
+         [](Settings& s, const std::string& text) -> std::string {
+             if (text != "on" && text != "off") {
+                 return "must be on or off";
+             }
+             s.accessLog = text == "on";
+             return "";
+         }},
     };
     return entries;
 }

@@ -22,7 +22,17 @@ struct Settings {
     int postgresConnections = 16;
     int tokenLifetime = 3600; // seconds an ID token is valid
     std::size_t maxBody = 1024 * 1024;
-    int threads = 64;
+    int threads = 64;                // request threads; idle connections hold none
+    int maxConnections = 10000;
+    int maxConnectionsPerAddress = 256;
+    int headTimeout = 10;            // seconds for a request's head
+    int bodyTimeout = 30;            // seconds for its body
+    int idleTimeout = 60;            // seconds a kept-alive connection may wait
+    std::size_t userQuota = 8 * 1024 * 1024; // bytes a user may keep in the tree
+    int userWriteRate = 10;          // writes a second per user (bursts of 10x); 0: no limit
+    int signupRate = 20;             // sign-ups a minute per client address; 0: no limit
+    int refreshLifetime = 180 * 86400; // seconds an unused refresh token stays valid
+    bool accessLog = true;
     std::string settingsFile; // the file that was read, if any
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "access.h"
+#include "http/metrics.h"
 #include "http/router.h"
 #include "json_check.h"
 #include "settings.h"
@@ -22,8 +23,8 @@ using Json = nlohmann::ordered_json;
 
 class RouteContext {
 public:
-    RouteContext(const Settings& settings, Store& store, const TokenSigner& signer)
-        : settings(settings), store(store), signer(signer) {}
+    RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics)
+        : settings(settings), store(store), signer(signer), metrics(metrics) {}
 
     // The caller's credentials, checked: 401 for a bad token or key.
     Caller Identify(const HttpRequest& req) const;
@@ -36,6 +37,7 @@ public:
     const Settings& settings;
     Store& store;
     const TokenSigner& signer;
+    Metrics& metrics;
 };
 
 std::int64_t Now();
