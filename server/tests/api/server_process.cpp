@@ -183,6 +183,12 @@ void ServerProcess::Kill9() { Signal(SIGKILL); }
 
 std::string ServerProcess::Log() const { return ReadFile(logFile_); }
 
+long ServerProcess::PeakRssKb() const {
+    const std::string status = ReadFile("/proc/" + std::to_string(pid_) + "/status");
+    const std::size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::stol(status.substr(at + 6));
+}
+
 Answer ServerProcess::Call(const std::string& method, const std::string& path, const std::string& authorization,
                            const std::string& body) const {
     httplib::Client client("127.0.0.1", port_);

@@ -44,6 +44,8 @@ public:
     void Kill9(); // SIGKILL, then waits
     bool Running() const { return pid_ > 0; }
     int Port() const { return port_; }
+    // The process's peak resident memory so far, in KiB (0 when unknown).
+    long PeakRssKb() const;
     std::string Log() const;
 
     Answer Call(const std::string& method, const std::string& path, const std::string& authorization = "",
