@@ -112,6 +112,9 @@ void WLUser::SetTodayPlayCount(int value) {
     Prefs::SetInt(Key("TodayPlayCount"), value);
 }
 
+std::string WLUser::RolledPlayDay() { return Prefs::GetString(Key("RolledPlayDay"), ""); }
+void WLUser::SetRolledPlayDay(const std::string& value) { Prefs::SetString(Key("RolledPlayDay"), value); }
+
 int WLUser::PaidPlayCount() { return Prefs::GetInt(Key("PaidPlayCount"), 0); }
 void WLUser::SetPaidPlayCount(int value) { Prefs::SetInt(Key("PaidPlayCount"), value); }
 

@@ -80,6 +80,9 @@ public:
     // 0 starts a new play-day: PaidPlayCount, Mission_1..5, BonusCoin_1..5 are cleared first.
     static int TodayPlayCount();
     static void SetTodayPlayCount(int value);
+    // What the last rollover was for: its play-day and the last play it followed ("" before the first).
+    static std::string RolledPlayDay();
+    static void SetRolledPlayDay(const std::string& value);
     static int PaidPlayCount();
     static void SetPaidPlayCount(int value);
 

@@ -132,6 +132,8 @@ public:
     // Play-day rollover: TodayPlayCount goes back to 0 once the 23:00
     // boundary lies between the last play and now. True when it rolled.
     static bool RollOverPlayDay();
+    // The name of the play-day that time lies in: the date of the day it runs into.
+    static std::string PlayDayOf(const Platform::DateTime& time);
 
     // --- screens ---
     static void ShowTitle();

@@ -23,6 +23,11 @@ constexpr int kResetHourRow = static_cast<int>(GameSystems::ID::PLAY_RESET_TIME_
 
 } // namespace
 
+std::string UIController::PlayDayOf(const DateTime& time) {
+    // A play-day begins at the rollover hour and is named for the date it mostly covers.
+    return time.AddHours(24 - kRolloverHour).Date().ToIso().substr(0, 10);
+}
+
 bool UIController::RollOverPlayDay() {
     const DateTime last = WLUser::LastPlayTime();
     const DateTime now = LocalClock::Now();
@@ -32,7 +37,15 @@ bool UIController::RollOverPlayDay() {
     } else {
         roll = now.SecondsSince(last) > kRolloverHour * 3600.0 || last.hour < kRolloverHour;
     }
-    if (roll) WLUser::SetTodayPlayCount(0);
+    // Until a play of the new play-day is finished, LastPlayTime stays behind and the test
+    // above holds at every visit; the coin word collected meanwhile must stay collected,
+    // so one play-day and last play roll over once.
+    const std::string mark = PlayDayOf(now) + " " + last.ToIso();
+    if (roll && WLUser::RolledPlayDay() == mark) return false;
+    if (roll) {
+        WLUser::SetTodayPlayCount(0);
+        WLUser::SetRolledPlayDay(mark);
+    }
     return roll;
 }
 

@@ -290,6 +290,9 @@ struct SceneFile::Build {
                 def.richText = ReadFlag(t, "rich", def.richText, path);
                 def.lineSpacing = ReadFloat(t, "lineSpacing", def.lineSpacing, path);
                 def.raycastTarget = ReadFlag(t, "raycast", def.raycastTarget, path);
+                def.minSize = ReadFloat(t, "minSize", def.minSize, path);
+                def.fitLines = static_cast<int>(ReadFloat(t, "fitLines", 0, path));
+                def.upperCase = ReadFlag(t, "upper", def.upperCase, path);
                 const std::string align = ReadText(t, "align", "", path);
                 if (!align.empty() && !Text::ParseAlignment(align, def.alignment)) {
                     Warning(path, fmt::format("unknown alignment '{}'", align));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/culture.h"
 #include "platform/node.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
@@ -10,7 +11,7 @@ namespace Platform {
 
 Text::Text(const TextDef& def)
     : text_(def.text), size_(def.size), alignment_(def.alignment), wrap_(def.wrap), richText_(def.richText),
-      lineSpacing_(def.lineSpacing) {
+      lineSpacing_(def.lineSpacing), minSize_(def.minSize), fitLines_(def.fitLines), upperCase_(def.upperCase) {
     color_ = def.color;
     raycastTarget_ = def.raycastTarget;
 }
@@ -47,6 +48,23 @@ void Text::SetLineSpacing(float spacing) {
     layoutValid_ = false;
 }
 
+void Text::SetBestFit(float minSize, int fitLines) {
+    minSize_ = minSize;
+    fitLines_ = fitLines;
+    layoutValid_ = false;
+}
+
+void Text::SetUpperCase(bool upperCase) {
+    upperCase_ = upperCase;
+    layoutValid_ = false;
+}
+
+bool Text::Fits() const {
+    if (!layoutValid_) return true;
+    // Half a pixel of rounding either way.
+    return layout_.width <= layoutBox_.x + 0.5f && layout_.height <= layoutBox_.y + 0.5f;
+}
+
 std::unique_ptr<Component> Text::Clone() const {
     auto copy = std::make_unique<Text>();
     CopyGraphicTo(*copy);
@@ -56,6 +74,9 @@ std::unique_ptr<Component> Text::Clone() const {
     copy->wrap_ = wrap_;
     copy->richText_ = richText_;
     copy->lineSpacing_ = lineSpacing_;
+    copy->minSize_ = minSize_;
+    copy->fitLines_ = fitLines_;
+    copy->upperCase_ = upperCase_;
     return copy;
 }
 
@@ -73,22 +94,46 @@ bool Text::ParseAlignment(std::string_view name, TextAnchor& out) {
     return false;
 }
 
-const TextLayout& Text::LayoutFor(FontService& fonts, float scale, Vector2 boxSize) {
-    if (layoutValid_ && scale == layoutScale_ && boxSize == layoutBox_) return layout_;
+TextLayout Text::LayoutAt(FontService& fonts, float size, float scale, Vector2 boxSize) const {
+    const std::string shown = upperCase_ ? Culture::ToUpper(text_) : std::string();
     TextLayoutRequest request;
-    request.text = text_;
+    request.text = upperCase_ ? std::string_view(shown) : std::string_view(text_);
     request.richText = richText_;
-    request.pixelSize = size_ * scale;
+    request.pixelSize = size * scale;
     request.scale = scale;
     request.alignment = alignment_;
     request.wrap = wrap_;
     request.boxWidth = boxSize.x;
     request.boxHeight = boxSize.y;
     request.lineSpacing = lineSpacing_;
-    layout_ = LayoutText(request, fonts);
-    layoutValid_ = true;
+    return LayoutText(request, fonts);
+}
+
+const TextLayout& Text::LayoutFor(FontService& fonts, float scale, Vector2 boxSize) {
+    if (layoutValid_ && scale == layoutScale_ && boxSize == layoutBox_) return layout_;
     layoutScale_ = scale;
     layoutBox_ = boxSize;
+    layoutValid_ = true;
+    fittedSize_ = size_;
+    layout_ = LayoutAt(fonts, size_, scale, boxSize);
+    if (minSize_ <= 0 || minSize_ >= size_ || Fits()) return layout_;
+    // Shrink one unit at a time; sizes that keep to fitLines lines first, then any that fit.
+    const float step = 1;
+    for (const bool keepLines : {fitLines_ > 0, false}) {
+        for (float size = size_ - step; size >= minSize_ - 0.01f; size -= step) {
+            TextLayout trial = LayoutAt(fonts, size, scale, boxSize);
+            const bool fits = trial.width <= boxSize.x + 0.5f && trial.height <= boxSize.y + 0.5f;
+            if (fits && (!keepLines || trial.lineCount <= fitLines_)) {
+                layout_ = std::move(trial);
+                fittedSize_ = size;
+                return layout_;
+            }
+        }
+        if (!keepLines) break;
+    }
+    // Nothing fits: the legible minimum, reported by Fits().
+    layout_ = LayoutAt(fonts, minSize_, scale, boxSize);
+    fittedSize_ = minSize_;
     return layout_;
 }
 

@@ -19,6 +19,12 @@ struct TextDef {
     bool richText = true;
     float lineSpacing = 1;
     bool raycastTarget = false;
+    // Best fit: above 0, the size shrinks step by step towards this one until the text fits its box.
+    float minSize = 0;
+    // With best fit, sizes that fit in this many lines are tried before more lines (0: any).
+    int fitLines = 0;
+    // Drawn in capitals; text() keeps the letters as set.
+    bool upperCase = false;
 };
 
 class Text : public Graphic {
@@ -37,6 +43,14 @@ public:
     bool richText() const { return richText_; }
     void SetRichText(bool richText);
     void SetLineSpacing(float spacing);
+    // Best fit between size() and minSize (0 switches it off); see TextDef.
+    void SetBestFit(float minSize, int fitLines = 0);
+    void SetUpperCase(bool upperCase);
+
+    // The size the text was last laid out at (below size() when best fit shrank it).
+    float fittedSize() const { return fittedSize_; }
+    // Whether the last layout lies inside the label's box (true before any layout).
+    bool Fits() const;
 
     // The layout as last drawn (pixels at the scale it was drawn at).
     const TextLayout& layout() const { return layout_; }
@@ -53,6 +67,7 @@ protected:
 
 private:
     const TextLayout& LayoutFor(FontService& fonts, float scale, Vector2 boxSize);
+    TextLayout LayoutAt(FontService& fonts, float size, float scale, Vector2 boxSize) const;
 
     std::string text_;
     float size_ = 32;
@@ -60,8 +75,12 @@ private:
     bool wrap_ = true;
     bool richText_ = true;
     float lineSpacing_ = 1;
+    float minSize_ = 0;
+    int fitLines_ = 0;
+    bool upperCase_ = false;
 
     TextLayout layout_;
+    float fittedSize_ = 0;
     bool layoutValid_ = false;
     float layoutScale_ = 0;
     Vector2 layoutBox_{-1, -1};

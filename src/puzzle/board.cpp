@@ -97,6 +97,7 @@ void Block::SetFocusState() {
 
 void Block::SetSelectState(const std::string& inputText) {
     HideAll();
+    SetWrongLook(false);
     Show(m_select, true);
     ShowLetter(inputText, kLabelRaised);
     Show(m_coin, hasCoin);
@@ -120,6 +121,11 @@ void Block::Refresh() {
     case State::Select: SetSelectState(m_Text ? std::string(m_Text->text()) : std::string()); break;
     case State::Done: SetDoneState(); break;
     }
+}
+
+void Block::SetWrongLook(bool wrong) {
+    // A red tint over the entry's orange; the white letter stays readable on it.
+    if (m_select) m_select->SetColor(wrong ? Platform::Color{1.0f, 0.42f, 0.42f, 1.0f} : Platform::Color::White());
 }
 
 void Block::RevertCoin() {

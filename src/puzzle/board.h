@@ -68,6 +68,8 @@ public:
     // The look of the current state again; in Select it keeps the shown letter.
     void Refresh();
     void RevertCoin();
+    // The entry look tinted as wrong (the wrong-word effect), or back to its own colour.
+    void SetWrongLook(bool wrong);
     // The shown letter equals answerText (ordinal comparison).
     bool IsSuccess() const;
     // The cell's tap handler: the engine selects the word through this cell.

@@ -45,6 +45,9 @@ constexpr Vector2 kPanelRest{0, 10};
 constexpr float kPanelSlideSeconds = 0.3f;
 constexpr float kResultSeconds = 1;
 constexpr float kBackToTitleSeconds = 0.35f;
+constexpr float kShakeSeconds = 0.4f;
+constexpr float kShakeUnits = 14;
+constexpr float kShakeSpeed = 60;  // radians a second
 
 void SetActive(Platform::Node* node, bool active) {
     if (node) node->SetActive(active);
@@ -104,6 +107,9 @@ UIController::UIController(Platform::SceneBinder& binder) {
             *layers[i] = board->Find("Labels");
             board->SetActive(false);
         }
+        // The boards were added after the result pictures; the pictures go back on top.
+        if (m_ResultSuccess) m_ResultSuccess->node()->SetAsLastSibling();
+        if (m_ResultFail) m_ResultFail->node()->SetAsLastSibling();
     }
 }
 
@@ -322,12 +328,20 @@ void UIController::OnAnswerButton(Platform::Button* btn) {
 
 // --- hints ---
 
+bool UIController::CanHint() const {
+    if (resultShowing_ || !IsIngamePlaying()) return false;
+    const Block* cell = Engine::GetCurrentBlock();
+    return cell && cell->m_State == Block::State::Focus;
+}
+
 void UIController::OnHint() {
     App::SoundManager::PlayFX_BTN();
     if (WLUser::Hint() <= 0) {
         PopupManager::ShowPopup("PopupBuyItem");
         return;
     }
+    // A hint is spent only on an open cell: not while a result shows, nor after the stage ended.
+    if (!CanHint()) return;
     WLUser::SetHint(WLUser::Hint() - 1);
     App::AppCommon::Analytics_SpendVirtualCurrency("HINT", 1);
     App::Wordlace::Analytics_UseItemHint(_stageFileName);
@@ -402,7 +416,20 @@ Platform::Routine UIController::Co_ShowResult(bool isSuccess) {
     App::SoundManager::PlayFX(isSuccess ? WLSoundManager::SFX_success : WLSoundManager::SFX_fail, 0);
     SetShown(m_ResultSuccess, isSuccess);
     SetShown(m_ResultFail, !isSuccess);
+    ++resultShowing_;
+    // A wrong word is seen as well as heard: its cells turn red and the board shakes.
+    std::vector<Block*> wrongCells;
+    if (!isSuccess) {
+        for (Block* cell : Engine::CurrentQuestionBlocks()) {
+            if (cell && cell->m_State == Block::State::Select) wrongCells.push_back(cell);
+        }
+        for (Block* cell : wrongCells) cell->SetWrongLook(true);
+        StopRoutine(shakeRoutine_);
+        if (_currentBase) shakeRoutine_ = StartRoutine(Co_Shake(_currentBase->node()));
+    }
     co_await Platform::WaitForSeconds{kResultSeconds};
+    --resultShowing_;
+    for (Block* cell : wrongCells) cell->SetWrongLook(false);
     SetShown(m_ResultSuccess, false);
     SetShown(m_ResultFail, false);
     SetAnswerOff();
@@ -416,6 +443,16 @@ Platform::Routine UIController::Co_ShowResult(bool isSuccess) {
         SetAnswerOff();
     }
     CheckRevertStatus();
+}
+
+Platform::Routine UIController::Co_Shake(Platform::Node* board) {
+    const Vector2 rest = board->anchoredPosition();
+    for (float t = 0; t < kShakeSeconds; t += Platform::Time::deltaTime()) {
+        const float fade = 1 - t / kShakeSeconds;
+        board->SetAnchoredPosition({rest.x + kShakeUnits * fade * std::sin(t * kShakeSpeed), rest.y});
+        co_await Platform::NextFrame{};
+    }
+    board->SetAnchoredPosition(rest);
 }
 
 Platform::Routine UIController::Co_Move(std::vector<Platform::Node*> rects, Vector2 start, Vector2 end, float time) {

@@ -101,6 +101,8 @@ public:
     virtual void RefreshBottomInfo(const std::string& question, const std::vector<std::string>& answerList);
     void OnAnswerButton(Platform::Button* btn);
     void OnHint();
+    // A hint can fill a cell now: an open current cell, no result effect running.
+    bool CanHint() const;
     void InputHint();
     void Undo();
     void OnExit();
@@ -116,6 +118,8 @@ public:
     bool PressLetter(const std::string& letter);
 
     Platform::Routine Co_ShowResult(bool isSuccess);
+    // The wrong word's shake: the board swings sideways and settles back.
+    Platform::Routine Co_Shake(Platform::Node* board);
     Platform::Routine Co_Move(std::vector<Platform::Node*> rects, Platform::Vector2 start, Platform::Vector2 end,
                               float time);
     Platform::Routine Co_MissionTimer(std::function<void()> callback);
@@ -163,6 +167,8 @@ private:
     Platform::Button* m_ReportButton = nullptr;
     Platform::RoutineHandle missionRoutine_;
     Platform::RoutineHandle moveRoutine_;
+    Platform::RoutineHandle shakeRoutine_;
+    int resultShowing_ = 0;
     std::function<void()> missionCallback_;
     bool missionRunning_ = false;
 };

@@ -12,3 +12,8 @@ void PressedSoundButton::OnPointerDown(const Platform::PointerEvent& event) {
     App::SoundManager::PlayFX_BTN();
     Button::OnPointerDown(event);
 }
+
+void PressedSoundButton::OnPointerClick(const Platform::PointerEvent& event) {
+    App::SoundManager::ButtonSoundGiven given;
+    Button::OnPointerClick(event);
+}

@@ -1,5 +1,6 @@
 // PressedSoundButton: sounds the button click the moment it is pressed; its
-// click listeners run on release as for any button.
+// click listeners run on release as for any button, and a button sound they
+// ask for is the one already played (one click per tap).
 #pragma once
 
 #include "platform/button.h"
@@ -10,4 +11,5 @@ public:
 
     std::unique_ptr<Platform::Component> Clone() const override;
     void OnPointerDown(const Platform::PointerEvent& event) override;
+    void OnPointerClick(const Platform::PointerEvent& event) override;
 };

@@ -100,6 +100,7 @@ void SoundManager::StopFX() {
 }
 
 void SoundManager::PlayFX_BTN() {
+    if (_btnSoundGiven > 0) return;
     const auto reading = static_cast<float>(Platform::Time::realtimeSinceStartup());
     if (reading != _prvBtnTm) PlayFX(SFX_button, 0);
     _prvBtnTm = reading;

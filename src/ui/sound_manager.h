@@ -56,6 +56,14 @@ public:
     // The button sound, at most once per real-time clock reading (two
     // handlers of one touch in the same instant give one sound).
     static void PlayFX_BTN();
+    // While one lives, PlayFX_BTN stays silent: the tap already sounded on its press.
+    struct ButtonSoundGiven {
+        ButtonSoundGiven() { ++_btnSoundGiven; }
+        ~ButtonSoundGiven() { --_btnSoundGiven; }
+        ButtonSoundGiven(const ButtonSoundGiven&) = delete;
+        ButtonSoundGiven& operator=(const ButtonSoundGiven&) = delete;
+    };
+    static inline int _btnSoundGiven = 0;
 
     static void SetBgmVolume(float volume);
     static void SetSfxVolume(float volume);

@@ -86,7 +86,7 @@ TEST(InGameScreens, MidPlayPicturesInKoreanAndEnglish) {
                 EXPECT_GT(PixelsNear(*shot, 255, 224, 138, 20, 210, 700, 890), 1000u);
             }
             // Solved cells (green).
-            EXPECT_GT(PixelsNear(shots->play, 77, 187, 106, 20, 210, 700, 890), 2000u);
+            EXPECT_GT(PixelsNear(shots->play, 39, 128, 64, 20, 210, 700, 890), 2000u);
         }
         // The banner's texts are the only words of the screen in the player's language.
         size_t differing = 0;

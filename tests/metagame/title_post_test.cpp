@@ -78,6 +78,30 @@ INSTANTIATE_TEST_SUITE_P(
         RolloverCase{"tomorrow_23_30_at_10_00", At(23, 23, 30), At(22, 10), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The coin word collected after a rollover stays collected at later visits of
+// the same play-day, however far the last finished play lies behind; the next
+// play-day clears it again.
+TEST_F(TitleFixture, RolloverClearsThePlayDayOncePerPlayDay) {
+    StartTitle();
+    WLUser::SetTodayPlayCount(2);
+    WLUser::SetLastPlayTime(At(20, 10));
+    Clock(At(22, 9));
+    Title().SetPost();
+    ASSERT_EQ(WLUser::TodayPlayCount(), 0);
+    WLUser::SetBonusCoin_1(true);
+    WLUser::SetMission_1(true);
+    for (const DateTime& visit : {At(22, 9, 5), At(22, 15), At(22, 22, 59, 59)}) {
+        Clock(visit);
+        Title().SetPost();
+        EXPECT_TRUE(WLUser::BonusCoin_1()) << visit.ToIso();
+        EXPECT_TRUE(WLUser::Mission_1()) << visit.ToIso();
+    }
+    Clock(At(22, 23));
+    Title().SetPost();
+    EXPECT_FALSE(WLUser::BonusCoin_1()) << "the next play-day starts at 23:00";
+    EXPECT_FALSE(WLUser::Mission_1());
+}
+
 // --- the post's look ---
 
 struct PostCase {

@@ -526,7 +526,7 @@ TEST_F(OnScreenEngineTest, TheBoardDrawsEachStateInItsOwnColour) {
         const char* what;
     };
     const Probe probes[] = {
-        {{0, 1}, 0x4d, 0xbb, 0x6a, "solved"},  {{1, 0}, 0xff, 0x94, 0x40, "entered"},
+        {{0, 1}, 0x27, 0x80, 0x40, "solved"},  {{1, 0}, 0xc2, 0x54, 0x0f, "entered"},
         {{2, 0}, 0xff, 0xe0, 0x8a, "current word"}, {{2, 1}, 0xff, 0xf7, 0xea, "open"},
         {{1, 1}, 0x7d, 0x56, 0x40, "blocked"},
     };

@@ -152,8 +152,8 @@ TEST_P(PressedSound, SoundsAtThePressAndClicksOnRelease) {
     Pointer(PointerPhase::Up, at);
     Frames(1);
     EXPECT_EQ(clicks, GetParam().clicks);
-    // The click's own sound comes a frame later than the press: a second one.
-    EXPECT_EQ(Effects().size(), static_cast<size_t>(1 + GetParam().clicks));
+    // The handler's sound on release is the press's: one click per tap.
+    EXPECT_EQ(Effects(), Strings{"sfx/DM-CGS-31"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, PressedSound,
