@@ -38,7 +38,7 @@ void TitleServices::ShowRewardBasedVideo(std::function<void(bool isRewarded)> ca
 void TitleServices::ShareWithNative() {
     const std::string text = VornUtil::ExtensionMethod::Locale("SHARE_SUBJECT") + "\n" +
                              Systems::Get(Systems::ID::FB_APP_LINK);
-    Platform::ShareSheet::Current().Share(text, "", "");
+    Platform::ShareSheet::Current().Share(text, "", nullptr);
 }
 
 namespace {

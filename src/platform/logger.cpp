@@ -1,7 +1,17 @@
 #include "platform/logger.h"
 
+#include <cxxabi.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/stack_trace.h"
 
 namespace Platform {
 namespace {
@@ -9,7 +19,12 @@ namespace {
 struct LoggerState {
     std::mutex mutex;
     LogHandler handler;
+    std::vector<std::pair<uint64_t, LogListener>> listeners;
+    uint64_t nextListener = 1;
     std::FILE* file = nullptr;
+    std::string filePath;
+    uint64_t fileBytes = 0;
+    uint64_t maxFileBytes = Logger::kDefaultMaxFileBytes;
     bool stderrEnabled = true;
 };
 
@@ -18,19 +33,59 @@ LoggerState& State() {
     return state;
 }
 
+// Local wall-clock time of the machine (not the game's settable clock), to the millisecond.
+std::string Timestamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return fmt::format("{}.{:03}", text, millis);
+}
+
+void OpenFileLocked(LoggerState& state) {
+    state.file = std::fopen(state.filePath.c_str(), "a");
+    std::error_code error;
+    const auto size = std::filesystem::file_size(state.filePath, error);
+    state.fileBytes = error ? 0 : size;
+}
+
+// Moves a full log aside before the next line; the previous one is kept as ".1".
+void RotateIfFullLocked(LoggerState& state) {
+    if (!state.file || state.fileBytes < state.maxFileBytes) return;
+    std::fclose(state.file);
+    std::error_code error;
+    std::filesystem::rename(state.filePath, state.filePath + ".1", error);
+    OpenFileLocked(state);
+}
+
 void WriteDefault(const std::string& message, const std::string& stackTrace, LogType type) {
     LoggerState& state = State();
+    std::string line = fmt::format("{} [{}] {}\n", Timestamp(), LogTypeName(type), message);
+    if (!stackTrace.empty()) line += stackTrace.back() == '\n' ? stackTrace : stackTrace + "\n";
     std::lock_guard lock(state.mutex);
-    const std::string line = fmt::format("[{}] {}\n", LogTypeName(type), message);
-    if (state.stderrEnabled) {
-        std::fputs(line.c_str(), stderr);
-        if (!stackTrace.empty()) std::fprintf(stderr, "%s\n", stackTrace.c_str());
-    }
+    if (state.stderrEnabled) std::fputs(line.c_str(), stderr);
     if (state.file) {
-        std::fputs(line.c_str(), state.file);
-        if (!stackTrace.empty()) std::fprintf(state.file, "%s\n", stackTrace.c_str());
-        std::fflush(state.file);
+        RotateIfFullLocked(state);
+        if (state.file) {
+            std::fputs(line.c_str(), state.file);
+            std::fflush(state.file);
+            state.fileBytes += line.size();
+        }
     }
+}
+
+std::string CurrentExceptionTypeName() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    if (!type) return "unknown exception";
+    int status = 0;
+    char* name = abi::__cxa_demangle(type->name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : type->name();
+    std::free(name);
+    return text;
 }
 
 } // namespace
@@ -48,9 +103,11 @@ std::string_view LogTypeName(LogType type) {
 
 void Logger::Write(LogType type, std::string_view message, std::string_view stackTrace) {
     LogHandler handler;
+    std::vector<LogListener> listeners;
     {
         std::lock_guard lock(State().mutex);
         handler = State().handler;
+        for (const auto& [id, listener] : State().listeners) listeners.push_back(listener);
     }
     const std::string text(message);
     const std::string trace(stackTrace);
@@ -59,6 +116,7 @@ void Logger::Write(LogType type, std::string_view message, std::string_view stac
     } else {
         WriteDefault(text, trace, type);
     }
+    for (const LogListener& listener : listeners) listener(text, trace, type);
 }
 
 LogHandler Logger::SetHandler(LogHandler handler) {
@@ -75,19 +133,37 @@ void Logger::ResetHandler() {
 
 LogHandler Logger::DefaultHandler() { return WriteDefault; }
 
-void Logger::SetLogFile(const std::string& path) {
+uint64_t Logger::AddListener(LogListener listener) {
     std::lock_guard lock(State().mutex);
-    if (State().file) std::fclose(State().file);
-    State().file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    const uint64_t id = State().nextListener++;
+    State().listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Logger::RemoveListener(uint64_t id) {
+    std::lock_guard lock(State().mutex);
+    std::erase_if(State().listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Logger::SetLogFile(const std::string& path, uint64_t maxBytes) {
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.file) std::fclose(state.file);
+    state.file = nullptr;
+    state.filePath = path;
+    state.maxFileBytes = maxBytes;
+    if (!path.empty()) OpenFileLocked(state);
 }
 
 void LogExceptionPtr(std::string_view what, std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        Logger::Write(LogType::Exception, fmt::format("{}: {}", what, e.what()));
+        Logger::Write(LogType::Exception, fmt::format("{}: {}: {}", what, CurrentExceptionTypeName(), e.what()),
+                      LastThrowStackTrace());
     } catch (...) {
-        Logger::Write(LogType::Exception, fmt::format("{}: unknown exception", what));
+        Logger::Write(LogType::Exception, fmt::format("{}: {}", what, CurrentExceptionTypeName()),
+                      LastThrowStackTrace());
     }
 }
 

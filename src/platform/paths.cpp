@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -42,7 +43,33 @@ std::string UnderOverrideOr(const char* sub, const char* variable, const char* h
     return XdgDir(variable, homeRelative);
 }
 
+// The pictures folder of user-dirs.dirs: a line XDG_PICTURES_DIR="$HOME/..." or "/...".
+std::string PicturesFromUserDirs(const std::string& home) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string file = (config && config[0] == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
+    std::ifstream in(file);
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/') return value;
+    }
+    return {};
+}
+
 } // namespace
+
+std::string Paths::PicturesDir() {
+    const std::string dir = CurrentOverride();
+    if (!dir.empty()) return dir + "/pictures";
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && env[0] == '/') return std::string(env) + "/Wordlace";
+    const char* homeEnv = std::getenv("HOME");
+    const std::string home = (homeEnv && homeEnv[0] == '/') ? homeEnv : "/tmp";
+    const std::string fromFile = PicturesFromUserDirs(home);
+    return (fromFile.empty() ? home + "/Pictures" : fromFile) + "/Wordlace";
+}
 
 std::string Paths::DataDir() { return UnderOverrideOr("", "XDG_DATA_HOME", ".local/share"); }
 std::string Paths::CacheDir() { return UnderOverrideOr("cache", "XDG_CACHE_HOME", ".cache"); }

@@ -17,8 +17,9 @@ using GameServicesSlot = ServiceSlot<GameServices, InertGameServices>;
 GameServices& GameServices::Current() { return GameServicesSlot::Get(); }
 void GameServices::SetCurrent(GameServices* provider) { GameServicesSlot::Set(provider); }
 
-void InertShareSheet::Share(const std::string&, const std::string& targetApp, const std::string&) {
-    Debug::LogWarningf("Share: no share sheet on this desktop (target '{}')", targetApp);
+ShareResult InertShareSheet::Share(const std::string&, const std::string& targetApp, const RgbImage*) {
+    Debug::LogWarningf("Share: no share sheet installed (target '{}')", targetApp);
+    return {};
 }
 
 } // namespace Platform

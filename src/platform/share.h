@@ -1,7 +1,7 @@
 // Device-side reach: the share sheet, the social-network SDK and the
 // game-services client. The social SDK and game services are inert on the
-// desktop; the share sheet's provider is InertShareSheet until the clipboard
-// share is wired in (it shares nothing and logs one line).
+// desktop. The share sheet is DesktopShareSheet (desktop_share.h) once the
+// game starts; until then InertShareSheet shares nothing and says so.
 #pragma once
 
 #include <functional>
@@ -9,11 +9,19 @@
 
 namespace Platform {
 
+struct RgbImage;
+
+// What a share did: shared is true only when everything it promised happened.
+struct ShareResult {
+    bool shared = false;
+    std::string picturePath; // where the picture was saved, when one was
+};
+
 class ShareSheet {
 public:
     virtual ~ShareSheet() = default;
-    // Text for the target app (a package id, or empty for any); imagePath may be empty.
-    virtual void Share(const std::string& text, const std::string& targetApp, const std::string& imagePath) = 0;
+    // Text for the target app (a package id, or empty for any); picture may be none.
+    virtual ShareResult Share(const std::string& text, const std::string& targetApp, const RgbImage* picture) = 0;
 
     static ShareSheet& Current();
     static void SetCurrent(ShareSheet* provider);
@@ -21,7 +29,7 @@ public:
 
 class InertShareSheet : public ShareSheet {
 public:
-    void Share(const std::string& text, const std::string& targetApp, const std::string& imagePath) override;
+    ShareResult Share(const std::string& text, const std::string& targetApp, const RgbImage* picture) override;
 };
 
 class SocialSdk {
