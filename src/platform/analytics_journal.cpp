@@ -47,7 +47,8 @@ void WriteSentOffset(const std::string& journal, uint64_t offset) {
 
 } // namespace
 
-AnalyticsJournal::AnalyticsJournal(AnalyticsJournalOptions options) : options_(std::move(options)) {
+AnalyticsJournal::AnalyticsJournal(AnalyticsJournalOptions options)
+    : options_(std::move(options)), lastTry_(std::chrono::steady_clock::now()) {
     fd_ = ::open(options_.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ < 0) Debug::LogErrorf("Analytics: cannot open {}: {}", options_.path, std::strerror(errno));
     thread_ = std::thread([this] { Run(); });
