@@ -1,4 +1,5 @@
 #include "platform/sdl/window_backend.h"
+#include "platform/sdl/window_icon.h"
 
 #include <SDL.h>
 
@@ -195,6 +196,7 @@ std::unique_ptr<Backend> CreateWindowBackend(const std::string& title, std::stri
     // Touches arrive as fingers; no synthetic mouse events on top of them.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SetWindowClassHints();
     // Without a display SDL would fall back to an invisible off-screen
     // "window"; say so instead. A driver named in SDL_VIDEODRIVER is the
     // user's choice and is left alone.
@@ -233,6 +235,7 @@ std::unique_ptr<Backend> CreateWindowBackend(const std::string& title, std::stri
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
+    SetWindowIcon(window);
     SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer) {
