@@ -3,11 +3,13 @@
 # plays a stage with the moved copy (tests/e2e/installed_game_test.cpp); where
 # a private mount namespace is allowed, the source and build trees are hidden
 # from it as well. The installed binary must hold no build-machine path.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR TEST_E2E
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR TEST_E2E [sanitized]
+# (sanitizer runtimes record source paths of their own: no path check there)
 set -eu
 build=$1
 source=$2
 test_e2e=$3
+sanitized=${4:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -18,6 +20,7 @@ test -x "$game"
 test -f "$tmp/moved/share/wordlace/text/level/season1_5x5_1"
 
 for path in "$source" "$build" "$(cd "$source" && pwd -P)"; do
+    [ -z "$sanitized" ] || break
     if strings -a "$game" | grep -F -q "$path"; then
         echo "install_test: the installed binary holds the build-machine path $path:" >&2
         strings -a "$game" | grep -F "$path" | head -5 >&2
