@@ -76,6 +76,8 @@ TEST_F(FramingTest, ChunkedBodiesOverTheLimitAreRefusedBeforeTheyAreRead) {
     {
         // 32 MiB in small chunks, without credentials: refused once the
         // limit is passed, and none of it is kept.
+        // Measured against the peak so far, which sanitizer builds raise on their own.
+        const long before = server_.PeakRssKb();
         RawConnection connection(server_.Port());
         ASSERT_TRUE(connection.Send(Chunked("PUT", path, "")));
         const std::string chunk = "10000\r\n" + std::string(0x10000, '1') + "\r\n";
@@ -85,7 +87,7 @@ TEST_F(FramingTest, ChunkedBodiesOverTheLimitAreRefusedBeforeTheyAreRead) {
         }
         const RawAnswer answer = connection.Next();
         EXPECT_EQ(answer.Status(), 413) << "after " << sent << " bytes: " << answer.head;
-        EXPECT_LT(server_.PeakRssKb(), 24 * 1024) << "the server kept the body";
+        EXPECT_LT(server_.PeakRssKb() - before, 16 * 1024) << "the server kept the body";
     }
     {
         // Within the limit, chunked is stored byte for byte.
