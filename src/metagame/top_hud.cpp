@@ -24,6 +24,10 @@ using Platform::Vector2;
 namespace {
 
 constexpr const char* kHideHud = "HideHud";
+// The mission banner at rest: its bottom edge 24 units above the mission area, under the
+// report and exit buttons; it slides in from one screen width to the left.
+constexpr float kMissionRestY = 24;
+constexpr float kMissionSlideFrom = 720;
 
 void Place(Platform::Node* node, Vector2 position) {
     if (node) node->SetAnchoredPosition(position);
@@ -180,11 +184,12 @@ void TopHud::HideMissionFx() {
 
 Platform::Routine TopHud::Co_ShowMission() {
     constexpr float kSlide = 0.3f;
-    Vector2 s{0, 120};
+    // The banner rests over the tabs and slides in from the side, so it never
+    // passes over the report and exit buttons above them.
+    const Vector2 s{0, kMissionRestY};
+    const Vector2 e{-kMissionSlideFrom, kMissionRestY};
     co_await Platform::WaitForSecondsRealtime{0.5f};
     SetActive(m_MissionG, true);
-    const Vector2 e{0, 270};
-    if (Platform::SafeArea::IsNotched()) s = {0, 70};
     Place(m_MissionG, e);
     for (float remaining = kSlide; remaining >= 0; remaining -= Platform::Time::deltaTime()) {
         Place(m_MissionG, Vector2::Lerp(s, e, remaining / kSlide));

@@ -59,11 +59,18 @@ void Text::SetUpperCase(bool upperCase) {
     layoutValid_ = false;
 }
 
-bool Text::Fits() const {
-    if (!layoutValid_) return true;
-    // Half a pixel of rounding either way.
-    return layout_.width <= layoutBox_.x + 0.5f && layout_.height <= layoutBox_.y + 0.5f;
+namespace {
+
+// Half a pixel of rounding; below the last line, the room a line keeps for the
+// next one's ascent is not part of the text.
+bool LiesInside(const TextLayout& layout, Vector2 box) {
+    const float spare = layout.lineCount > 0 ? 0.25f * layout.height / static_cast<float>(layout.lineCount) : 0;
+    return layout.width <= box.x + 0.5f && layout.height - spare <= box.y + 0.5f;
 }
+
+} // namespace
+
+bool Text::Fits() const { return !layoutValid_ || LiesInside(layout_, layoutBox_); }
 
 std::unique_ptr<Component> Text::Clone() const {
     auto copy = std::make_unique<Text>();
@@ -122,8 +129,7 @@ const TextLayout& Text::LayoutFor(FontService& fonts, float scale, Vector2 boxSi
     for (const bool keepLines : {fitLines_ > 0, false}) {
         for (float size = size_ - step; size >= minSize_ - 0.01f; size -= step) {
             TextLayout trial = LayoutAt(fonts, size, scale, boxSize);
-            const bool fits = trial.width <= boxSize.x + 0.5f && trial.height <= boxSize.y + 0.5f;
-            if (fits && (!keepLines || trial.lineCount <= fitLines_)) {
+            if (LiesInside(trial, boxSize) && (!keepLines || trial.lineCount <= fitLines_)) {
                 layout_ = std::move(trial);
                 fittedSize_ = size;
                 return layout_;

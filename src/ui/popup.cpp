@@ -13,7 +13,13 @@ void Popup::Bind() {
     m_Animator = node()->GetComponent<Platform::Animator>();
     m_Title = FindUnder<Platform::Text>("m_Title");
     m_Contents = FindUnder<Platform::Text>("m_Contents");
+    if (Platform::Node* band = node()->FindDescendant("TitleBand")) titleBand_ = band->ref();
     OnButton("OnClose", [this] { OnClose(); });
+}
+
+void Popup::Update() {
+    // A popup opened without a title shows no empty band.
+    if (Platform::Node* band = titleBand_.get()) band->SetActive(m_Title && !m_Title->text().empty());
 }
 
 void Popup::OnClose() {

@@ -55,6 +55,9 @@ protected:
     // Calls event once and clears it, even when the call set it anew.
     static void Fire(EVENT_BTN& event);
 
+    void Update() override;
+
 private:
     bool closing_ = false;
+    Platform::NodeRef titleBand_;
 };

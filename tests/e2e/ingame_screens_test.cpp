@@ -36,7 +36,7 @@ size_t PixelsNear(const Platform::RgbImage& image, int r, int g, int b, int x0, 
 }
 
 struct Shots {
-    Platform::RgbImage start;  // two letters of the first word, the mission banner over the top
+    Platform::RgbImage start;  // two letters of the first word, the mission banner over the tabs
     Platform::RgbImage play;   // the first word solved, two letters of the next
 };
 
@@ -88,9 +88,9 @@ TEST(InGameScreens, MidPlayPicturesInKoreanAndEnglish) {
             // Solved cells (green).
             EXPECT_GT(PixelsNear(shots->play, 39, 128, 64, 20, 210, 700, 890), 2000u);
         }
-        // The banner's texts are the only words of the screen in the player's language.
+        // The banner (over the tabs) holds the only words of the screen in the player's language.
         size_t differing = 0;
-        for (int y = 0; y < 110; ++y) {
+        for (int y = 110; y < 200; ++y) {
             for (int x = 80; x < 640; ++x) differing += std::memcmp(ko->start.At(x, y), en->start.At(x, y), 3) != 0;
         }
         EXPECT_GT(differing, 500u) << "the banner reads the same in both languages";

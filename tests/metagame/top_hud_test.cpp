@@ -215,16 +215,18 @@ TEST_F(Hud, ARunningMissionSlidesInHoldsAndSlidesOut) {
     EXPECT_FALSE(BannerShown()) << "half a second of real time first";
     Frames(1);
     EXPECT_TRUE(BannerShown());
-    EXPECT_NEAR(BannerAt().y, 270, 6);
+    // From the left, at the height it rests at: it never crosses the buttons above.
+    EXPECT_NEAR(BannerAt().x, -720, 40);
+    EXPECT_FLOAT_EQ(BannerAt().y, 24);
     Frames(19);  // the 0.3 s slide
-    EXPECT_FLOAT_EQ(BannerAt().y, 120);
+    EXPECT_EQ(BannerAt(), (Vector2{0, 24}));
     Frames(85);  // held for 1.5 s
-    EXPECT_FLOAT_EQ(BannerAt().y, 120);
+    EXPECT_EQ(BannerAt(), (Vector2{0, 24}));
     Frames(10);
-    EXPECT_GT(BannerAt().y, 120);
+    EXPECT_LT(BannerAt().x, 0);
     Frames(15);
     EXPECT_FALSE(BannerShown());
-    EXPECT_FLOAT_EQ(BannerAt().y, 270);
+    EXPECT_EQ(BannerAt(), (Vector2{-720, 24}));
 }
 
 TEST_F(Hud, CoinsFlyFromTheBoardToTheCountAndVanish) {

@@ -1,0 +1,207 @@
+// Every screen and popup of the daily flow, in every language, laid out at the
+// full 720x1280 screen: each shown label's text fits its box, and no label is
+// drawn over a picture or another label beside it (a background that holds
+// the whole label is not "beside" it). The mission banner never crosses the
+// in-game buttons while it slides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "metagame/popup_reward_alert.h"
+#include "metagame/popup_stage_clear.h"
+#include "metagame/popup_stage_clear_reward.h"
+#include "metagame/title_test_support.h"
+#include "metagame/top_hud.h"
+#include "platform/image.h"
+#include "platform/text.h"
+#include "ui/popup_alert.h"
+#include "ui/popup_confirm.h"
+
+namespace TitleTest {
+namespace {
+
+using App::AppCommon;
+using Platform::Node;
+using Platform::Rect;
+using Platform::Text;
+using Lang = App::AppCommon::ELanguage;
+
+constexpr Lang kLanguages[] = {Lang::Ko, Lang::En, Lang::Ja, Lang::Zh_Simp, Lang::Zh_Trad,
+                               Lang::De, Lang::Fr, Lang::Es, Lang::Th, Lang::Id};
+// Overlaps thinner than this (world units) are anti-aliased edges, not faults.
+constexpr float kSlack = 2;
+
+bool Overlap(const Rect& a, const Rect& b) {
+    const float w = std::min(a.max().x, b.max().x) - std::max(a.x, b.x);
+    const float h = std::min(a.max().y, b.max().y) - std::max(a.y, b.y);
+    return w > kSlack && h > kSlack;
+}
+
+// Two texts need a little air between them to read as two.
+constexpr float kTextGap = 3;
+
+Rect Grown(const Rect& r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+bool Holds(const Rect& outer, const Rect& inner) {
+    return outer.x <= inner.x + kSlack && outer.y <= inner.y + kSlack && outer.max().x >= inner.max().x - kSlack &&
+           outer.max().y >= inner.max().y - kSlack;
+}
+
+// Where the label's text is drawn, in world units.
+Rect Drawn(Text& label) {
+    const Platform::TextLayout& layout = label.UpdateLayout();
+    const Rect box = label.node()->WorldRect();
+    // Layout pixels to world units; the last line's room for a next line is not drawn.
+    const float perUnit = Platform::Screen::canvasScale();
+    const float spare = layout.lineCount > 0 ? 0.25f * layout.height / static_cast<float>(layout.lineCount) : 0;
+    const float w = layout.width / perUnit, h = (layout.height - spare) / perUnit;
+    const int column = static_cast<int>(label.alignment()) % 3, row = static_cast<int>(label.alignment()) / 3;
+    const float x = box.x + (column == 0 ? 0 : column == 1 ? (box.width - w) / 2 : box.width - w);
+    // Rows count from the top; world y grows upwards.
+    const float y = box.max().y - h - (row == 0 ? 0 : row == 1 ? (box.height - h) / 2 : box.height - h);
+    return {x, y, w, h};
+}
+
+bool ShownPicture(Node& node) {
+    auto* image = node.GetComponent<Platform::Image>();
+    return node.activeInHierarchy() && image && image->enabled() && image->color().a > 0.05f;
+}
+
+Text* ShownLabel(Node& node) {
+    auto* text = node.GetComponent<Text>();
+    return node.activeInHierarchy() && text && text->enabled() && !text->text().empty() ? text : nullptr;
+}
+
+void AddWithDescendants(Node& node, std::vector<Node*>& out) {
+    if (!node.activeInHierarchy()) return;
+    out.push_back(&node);
+    for (size_t i = 0; i < node.childCount(); ++i) AddWithDescendants(*node.GetChild(i), out);
+}
+
+// Every fault under root, one line each.
+void Inspect(Node& root, const std::string& where, std::vector<std::string>& faults) {
+    for (size_t i = 0; i < root.childCount(); ++i) {
+        Node& child = *root.GetChild(i);
+        if (!child.activeInHierarchy()) continue;
+        Inspect(child, where, faults);
+        Text* label = ShownLabel(child);
+        if (!label) continue;
+        const Rect drawn = Drawn(*label);
+        if (!label->Fits()) faults.push_back(where + ": '" + label->text() + "' does not fit " + child.Path());
+        // Its siblings with what they hold, and its own children.
+        std::vector<Node*> beside;
+        for (size_t j = 0; j < root.childCount(); ++j) {
+            if (j != i) AddWithDescendants(*root.GetChild(j), beside);
+        }
+        for (size_t j = 0; j < child.childCount(); ++j) AddWithDescendants(*child.GetChild(j), beside);
+        for (Node* other : beside) {
+            const Rect rect = other->WorldRect();
+            const bool picture = ShownPicture(*other) && !Holds(rect, child.WorldRect());
+            Text* otherLabel = ShownLabel(*other);
+            const bool clash = (picture && Overlap(drawn, rect)) || (otherLabel && Overlap(Grown(drawn, kTextGap), Grown(Drawn(*otherLabel), kTextGap)));
+            if (clash) faults.push_back(where + ": '" + label->text() + "' is drawn over " + other->Path());
+        }
+    }
+}
+
+class LabelsFit : public TitleFixture {
+protected:
+    void SetUp() override {
+        TitleFixture::SetUp();
+        backend_ = Platform::HeadlessBackend::Create(720, 1280);
+        ASSERT_NE(backend_, nullptr);
+        StartTitle();
+        WLUser::SetCash(5000);
+        WLUser::SetLastPlayTime(Platform::DateTime{2026, 12, 22, 9, 0, 0});
+    }
+
+    void Check(const std::string& screen) {
+        Frames(40);  // show animations and coin effects over
+        const std::string where = std::string(MemberNames(Lang{})[static_cast<size_t>(AppCommon::Language())]) +
+                                  " " + screen;
+        Inspect(Platform::Scene::Root(), where, faults_);
+    }
+
+    void CloseAllPopups() {
+        for (int guard = 0; PopupManager::GetPopupCount() > 0 && guard < 10; ++guard) PopupManager::HidePopup();
+        Frames(30);
+    }
+
+    void TitleInEachMode() {
+        const struct {
+            const char* mode;
+            int today, plays, paid, step1;
+        } modes[] = {{"new", 0, 0, 0, 0}, {"played", 2, 2, 0, 2}, {"count-down", 3, 3, 0, 3}, {"coming soon", 3, 3, 0, 250}};
+        for (const auto& m : modes) {
+            WLUser::SetTodayPlayCount(m.today);
+            WLUser::SetPlayCount(m.plays);
+            WLUser::SetPaidPlayCount(m.paid);
+            WLUser::SetLastPlayStep_1(m.step1);
+            UIController::ShowTitle();
+            Check(std::string("title ") + m.mode);
+        }
+        WLUser::SetLastPlayStep_1(0);
+    }
+
+    void InGameWithItsPopups() {
+        WLUser::SetTodayPlayCount(0);
+        UIController::PlayIngame();
+        Frames(60);  // the mission banner at rest
+        Check("in-game, mission banner");
+        InGame::UIController::singleton->OnExit();
+        Check("exit question");
+        CloseAllPopups();
+        InGame::UIController::singleton->OnReport();
+        Check("report");
+        CloseAllPopups();
+    }
+
+    void ClearPopups() {
+        for (const int today : {0, 3, 4}) {
+            WLUser::SetTodayPlayCount(today);
+            UIController::OnPlayEnd(true);
+            Frames(2);
+            Check("clear popups after play " + std::to_string(today + 1));
+            CloseAllPopups();
+        }
+        if (auto* alert = PopupManager::ShowPopup<PopupRewardAlert>()) {
+            alert->SetReward(RewardType::Hint, 3, true);
+            Check("reward alert with the extra bonus");
+        }
+        CloseAllPopups();
+    }
+
+    std::vector<std::string> faults_;
+};
+
+TEST_F(LabelsFit, EveryScreenAndPopupInEveryLanguage) {
+    for (const Lang language : kLanguages) {
+        AppCommon::SetLanguage(language);
+        TitleInEachMode();
+        InGameWithItsPopups();
+        ClearPopups();
+    }
+    for (const std::string& fault : faults_) ADD_FAILURE() << fault;
+}
+
+TEST_F(LabelsFit, TheMissionBannerNeverCrossesTheInGameButtons) {
+    UIController::PlayIngame();
+    Node* banner = MetaGame::TopHud::singleton->m_MissionG;
+    int shownFrames = 0;
+    for (int frame = 0; frame < 180; ++frame) {
+        Frames(1);
+        if (!banner->activeInHierarchy()) continue;
+        ++shownFrames;
+        for (const char* button : {"OnReport", "OnExit"}) {
+            Node* b = Named(button);
+            ASSERT_NE(b, nullptr);
+            EXPECT_FALSE(Overlap(banner->WorldRect(), b->WorldRect())) << button << " at frame " << frame;
+        }
+    }
+    EXPECT_GT(shownFrames, 100) << "the banner was shown";
+}
+
+} // namespace
+} // namespace TitleTest
