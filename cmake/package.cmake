@@ -32,8 +32,11 @@ if(TARGET wordlace-server)
 
   install(FILES ${WORDLACE_PACKAGING}/wordlace-server.service
     DESTINATION lib/systemd/system COMPONENT server)
+  # The unit reads /etc/default/wordlace-server wherever the programs are; only
+  # the package (which asks for the component by name) puts it there.
   install(FILES ${WORDLACE_PACKAGING}/wordlace-server.default
-    DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/default RENAME wordlace-server COMPONENT server)
+    DESTINATION /etc/default RENAME wordlace-server PERMISSIONS OWNER_READ OWNER_WRITE
+    COMPONENT server EXCLUDE_FROM_ALL)
   wordlace_man_page(wordlace-server 8 "the Wordlace online service" server)
   wordlace_man_page(wordlace-admin 8 "operator commands for the Wordlace online service" server)
 endif()

@@ -18,14 +18,17 @@ depends=$(dpkg-deb -f "$game" Depends)
 for need in fonts-noto-cjk fonts-noto-core libsdl2 libicu libsqlite3; do
     echo "$depends" | grep -q "$need" || { echo "package_test: Depends lacks $need: $depends" >&2; exit 1; }
 done
-dpkg-deb -c "$game" | grep -q './usr/share/applications/org.wordlace.Wordlace.desktop'
-dpkg-deb -c "$game" | grep -q './usr/share/icons/hicolor/256x256/apps/org.wordlace.Wordlace.png'
-dpkg-deb -c "$game" | grep -q './usr/share/man/man6/wordlace.6'
+holds() { dpkg-deb -c "$1" | grep -q " \\./$2\$" || { echo "package_test: $1 lacks /$2" >&2; exit 1; }; }
+holds "$game" usr/bin/wordlace
+holds "$game" usr/share/wordlace/text/level/season1_5x5_1
+holds "$game" usr/share/applications/org.wordlace.Wordlace.desktop
+holds "$game" usr/share/icons/hicolor/256x256/apps/org.wordlace.Wordlace.png
+holds "$game" usr/share/man/man6/wordlace.6
 
 if [ -f "$server" ]; then
-    dpkg-deb -c "$server" | grep -q './usr/lib/systemd/system/wordlace-server.service'
-    dpkg-deb -c "$server" | grep -q './etc/default/wordlace-server'
-    dpkg-deb -c "$server" | grep -q './usr/bin/wordlace-admin'
+    holds "$server" usr/lib/systemd/system/wordlace-server.service
+    holds "$server" etc/default/wordlace-server
+    holds "$server" usr/bin/wordlace-admin
     dpkg-deb -I "$server" conffiles | grep -q '/etc/default/wordlace-server'
 fi
 
