@@ -110,6 +110,7 @@ class LabelsFit : public TitleFixture {
 protected:
     void SetUp() override {
         TitleFixture::SetUp();
+        backend_.reset();  // the old one's going would take the new one's frame hooks with it
         backend_ = Platform::HeadlessBackend::Create(720, 1280);
         ASSERT_NE(backend_, nullptr);
         StartTitle();
@@ -118,7 +119,7 @@ protected:
     }
 
     void Check(const std::string& screen) {
-        Frames(40);  // show animations and coin effects over
+        Frames(24);  // show animations over
         const std::string where = std::string(MemberNames(Lang{})[static_cast<size_t>(AppCommon::Language())]) +
                                   " " + screen;
         Inspect(Platform::Scene::Root(), where, faults_);
