@@ -167,6 +167,8 @@ std::string WLUser::AttendReward() { return Prefs::GetString(Key("AttendReward")
 void WLUser::SetAttendReward(const std::string& value) { Prefs::SetString(Key("AttendReward"), value); }
 
 void WLUser::Increase_IngameBonus(int today, int blockCnt) {
+    // The collected mark and the coins in one commit.
+    Prefs::Transaction collected;
     if (today >= 0 && today < kSlots) {
         SetBonusCoin(today + 1, true);
     }

@@ -14,6 +14,7 @@
 #include "metagame/title_ui_controller.h"
 #include "metagame/top_hud.h"
 #include "platform/capture.h"
+#include "platform/kv_store.h"
 #include "platform/logger.h"
 #include "platform/text.h"
 #include "puzzle/ingame_ui_controller.h"
@@ -60,17 +61,24 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
     if (!self) return;
     const int slot = WLUser::TodayPlayCount();
     self->_missionReward = 0;
-    if (IsSlot(slot)) {
-        self->_missionReward = TakeMission(slot, isMissionComplete);
-        WLUser::SetLastPlayStep(slot + 1, WLUser::LastPlayStep(slot + 1) + 1);
-    } else {
-        Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
+    self->_clearReward = ExtensionMethod::IntValue(GameSystems::Get(GameSystems::ID::PLAY_REWARD));
+    {
+        // The stage end is stored whole or not at all: a kill part way must not keep
+        // the progress and lose the coins it earned.
+        Platform::Prefs::Transaction stageEnd;
+        if (IsSlot(slot)) {
+            self->_missionReward = TakeMission(slot, isMissionComplete);
+            WLUser::SetLastPlayStep(slot + 1, WLUser::LastPlayStep(slot + 1) + 1);
+        } else {
+            Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
+        }
+        const bool paced = slot > 1 && !WLUser::IsShowRewardVideo() && WLUser::PlayCount() > 2;
+        if ((isMissionComplete && slot > 1) || paced) ShowAdOnGameClear();
+        WLUser::SetPlayCount(WLUser::PlayCount() + 1);
+        WLUser::SetTodayPlayCount(WLUser::TodayPlayCount() + 1);
+        WLUser::SetLastPlayTime(Platform::LocalClock::Now());
+        WLUser::SetCash(WLUser::Cash() + self->_clearReward + self->_missionReward);
     }
-    const bool paced = slot > 1 && !WLUser::IsShowRewardVideo() && WLUser::PlayCount() > 2;
-    if ((isMissionComplete && slot > 1) || paced) ShowAdOnGameClear();
-    WLUser::SetPlayCount(WLUser::PlayCount() + 1);
-    WLUser::SetTodayPlayCount(WLUser::TodayPlayCount() + 1);
-    WLUser::SetLastPlayTime(Platform::LocalClock::Now());
     self->CancelInvoke(kDestroyScreenShot);
     self->StartRoutine(self->Co_ScreenShot([self] { self->ShowClearPopups(); }));
 }
@@ -81,10 +89,8 @@ void UIController::ShowClearPopups() {
         clear->SetShare(screenShot);
         DropScreenShotLater(*clear);
     }
-    if (auto* reward = PopupManager::ShowPopup<PopupStageClearReward>()) {
-        const int clearReward = ExtensionMethod::IntValue(GameSystems::Get(GameSystems::ID::PLAY_REWARD));
-        reward->SetReward(clearReward, _missionReward);
-    }
+    // Paid with the stage end; the popup shows and records it.
+    if (auto* reward = PopupManager::ShowPopup<PopupStageClearReward>()) reward->ShowReward(_clearReward, _missionReward);
     UploadProfile();
 }
 
@@ -97,7 +103,10 @@ void UIController::OnRePlayEnd(bool isMissionComplete) {
     bool missionTaken = false;
     if (IsSlot(day)) {
         missionTaken = isMissionComplete && !WLUser::Mission(day + 1);
+        // The mission's flag and its coins together.
+        Platform::Prefs::Transaction missionWon;
         missionReward = TakeMission(day, isMissionComplete);
+        if (missionTaken) WLUser::SetCash(WLUser::Cash() + missionReward);
     } else {
         Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
     }
@@ -107,7 +116,7 @@ void UIController::OnRePlayEnd(bool isMissionComplete) {
     }));
 }
 
-// missionReward < 0: no mission was won in the replay.
+// missionReward < 0: no mission was won in the replay; otherwise it is paid already.
 void UIController::ShowReplayPopups(int missionReward) {
     if (auto* clear = PopupManager::ShowPopup<PopupStageClear>()) {
         clear->SetExitOnlyState();
@@ -121,7 +130,6 @@ void UIController::ShowReplayPopups(int missionReward) {
         alert->event_close = [] { TopHud::HideMissionFx(); };
         alert->event_ok = [] { TopHud::HideMissionFx(); };
     }
-    WLUser::SetCash(WLUser::Cash() + missionReward);
     App::AppCommon::Analytics_EarnVirtualCurrency("CASH", missionReward);
     UploadProfile();
 }

@@ -31,9 +31,13 @@ void PopupStageClearReward::OnEnable() {
 }
 
 void PopupStageClearReward::SetReward(int rewardAmount, int missionReward) {
-    // The mission's coins are paid here too; the top HUD's banner shows them.
-    if (m_Contents) m_Contents->SetText("x" + std::to_string(rewardAmount));
     WLUser::SetCash(WLUser::Cash() + rewardAmount + missionReward);
+    ShowReward(rewardAmount, missionReward);
+}
+
+void PopupStageClearReward::ShowReward(int rewardAmount, int missionReward) {
+    // The mission's coins are not shown here; the top HUD's banner shows them.
+    if (m_Contents) m_Contents->SetText("x" + std::to_string(rewardAmount));
     App::SoundManager::PlayFX(WLSoundManager::SFX_get_coin, 0);
     App::AppCommon::Analytics_EarnVirtualCurrency("CASH", rewardAmount + missionReward);
 }

@@ -18,6 +18,8 @@ public:
     // Shows the clear reward and pays it with the mission's coins (which the
     // top HUD shows).
     void SetReward(int rewardAmount, int missionReward);
+    // The same for coins already paid (the stage end pays them with its progress).
+    void ShowReward(int rewardAmount, int missionReward);
     void OnBonus();
     void OnClose() override;
 

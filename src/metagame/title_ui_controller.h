@@ -103,6 +103,8 @@ public:
     std::shared_ptr<const Platform::RgbImage> screenShot;
     // Coins of the mission the last daily play won (0: none).
     int _missionReward = 0;
+    // The clear reward paid with the last stage end.
+    int _clearReward = 0;
 
     // The number of messages in the inbox; none: no inbox, no marker.
     static inline std::function<int()> messageCount;

@@ -29,6 +29,7 @@ struct Store {
     std::string path;
     bool openedByUse = false; // in memory because a getter/setter came before Open
     bool warnedBeforeOpen = false;
+    int transactionDepth = 0;
     Statement get, set, has, del, delAll;
 
     void FinalizeAll() {
@@ -151,6 +152,7 @@ bool Prepare(Store& s) {
 }
 
 void CloseLocked(Store& s) {
+    s.transactionDepth = 0;
     s.FinalizeAll();
     if (s.db) {
         if (s.path != kMemoryPath) sqlite3_exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
@@ -330,10 +332,29 @@ void Prefs::DeleteAll() {
     if (rc != SQLITE_DONE) Debug::LogErrorf("Prefs: delete all failed: {}", ErrorText(store->db));
 }
 
+Prefs::Transaction::Transaction() {
+    Store& s = TheStore();
+    s.mutex.lock();
+    Store* store = Ready();
+    if (!store || s.transactionDepth++ > 0) return;
+    if (!Exec(store->db, "BEGIN IMMEDIATE")) Debug::LogErrorf("Prefs: cannot begin a transaction: {}", ErrorText(store->db));
+}
+
+Prefs::Transaction::~Transaction() {
+    Store& s = TheStore();
+    if (s.transactionDepth > 0 && --s.transactionDepth == 0 && s.db && !sqlite3_get_autocommit(s.db)) {
+        if (!Exec(s.db, "COMMIT")) {
+            Debug::LogErrorf("Prefs: commit failed, the grouped writes are undone: {}", ErrorText(s.db));
+            Exec(s.db, "ROLLBACK");
+        }
+    }
+    s.mutex.unlock();
+}
+
 void Prefs::Flush() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
-    if (!s.db || s.path == kMemoryPath) return;
+    if (!s.db || s.path == kMemoryPath || s.transactionDepth > 0) return;
     // FULL for the checkpoint so the main file is synced as well as the WAL.
     Exec(s.db, "PRAGMA synchronous=FULL");
     int logFrames = 0, checkpointed = 0;

@@ -13,6 +13,7 @@
 // The open store is locked to this process (a second process cannot open it
 // while this one has it open).
 // Main thread only (the store is also safe to use from one other thread at a time).
+// Prefs::Transaction groups writes that belong together into one commit.
 #pragma once
 
 #include <string>
@@ -35,6 +36,17 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static void Flush();
+
+    // The writes made while one lives are committed together when it ends: a
+    // kill before that keeps none of them. Transactions nest (the outermost
+    // commits); the store stays this thread's meanwhile.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    };
 };
 
 } // namespace Platform

@@ -134,6 +134,36 @@ TEST_F(PrefsTest, ConfirmedWritesSurviveSigkill) {
     EXPECT_EQ(Prefs::GetString("last"), "written just before the kill");
 }
 
+// A kill inside a transaction keeps none of its writes; once it ended, all.
+TEST_F(PrefsTest, ATransactionIsStoredWholeOrNotAtAll) {
+    Prefs::SetInt("before", 1);
+    Prefs::Close();  // a connection must not cross fork()
+    ASSERT_TRUE(PlatformTest::RunThenSigkill(StorePath(), [] {
+        Prefs::Transaction outer;
+        Prefs::SetInt("a", 1);
+        {
+            Prefs::Transaction inner;  // nested: commits nothing by itself
+            Prefs::SetString("b", "two");
+        }
+        Prefs::SetInt("before", 2);
+        raise(SIGKILL);
+    }));
+    ASSERT_TRUE(Prefs::Open(StorePath()));
+    EXPECT_FALSE(Prefs::HasKey("a"));
+    EXPECT_FALSE(Prefs::HasKey("b"));
+    EXPECT_EQ(Prefs::GetInt("before"), 1);
+    Prefs::Close();
+
+    ASSERT_TRUE(PlatformTest::RunThenSigkill(StorePath(), [] {
+        Prefs::Transaction whole;
+        Prefs::SetInt("a", 1);
+        Prefs::SetString("b", "two");
+    }));
+    ASSERT_TRUE(Prefs::Open(StorePath()));
+    EXPECT_EQ(Prefs::GetInt("a"), 1);
+    EXPECT_EQ(Prefs::GetString("b"), "two");
+}
+
 struct DamagedCase {
     const char* name;
     std::string (*make)(const std::string& path); // writes the damaged file, returns its bytes

@@ -102,4 +102,22 @@ inline ::testing::AssertionResult WriteThenSigkill(const std::string& storePath,
     return ::testing::AssertionSuccess();
 }
 
+// Runs writes in a child on its own connection to the store, then kills the
+// child; writes may kill it sooner (raise(SIGKILL)) to stop part way.
+inline ::testing::AssertionResult RunThenSigkill(const std::string& storePath, const std::function<void()>& writes) {
+    const pid_t child = fork();
+    if (child < 0) return ::testing::AssertionFailure() << "fork failed";
+    if (child == 0) {
+        if (!Platform::Prefs::Open(storePath)) _exit(3);
+        writes();
+        raise(SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return ::testing::AssertionFailure() << "the child was not killed by SIGKILL";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace PlatformTest
