@@ -60,14 +60,14 @@ std::optional<int> ParseInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-// The first UTF-16 unit of the lower-cased field. Level data is lower-cased
+// The first code point of the lower-cased field. Level data is lower-cased
 // the same way on every device, so no culture applies.
-char16_t FirstLowerUnit(std::string_view field) {
+char32_t FirstLowerLetter(std::string_view field) {
     auto first = static_cast<unsigned char>(field.front());
-    if (first < 0x80) return static_cast<char16_t>(std::tolower(first));
+    if (first < 0x80) return static_cast<char32_t>(std::tolower(first));
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(field.data(), static_cast<int32_t>(field.size())));
     text.toLower(icu::Locale::getRoot());
-    return text.isEmpty() ? u'\0' : static_cast<char16_t>(text.charAt(0));
+    return text.isEmpty() ? U'\0' : static_cast<char32_t>(text.char32At(0));
 }
 
 class Reader {
@@ -144,7 +144,14 @@ std::optional<CrosswordCell> ReadCell(Reader& reader, int row, int col) {
         reader.Fail(3, "answer field is empty");
         return std::nullopt;
     }
-    cell.correctCharacter = FirstLowerUnit(fields[3]);
+    // A grid letter is one UTF-16 unit: a letter beyond the Basic Multilingual
+    // Plane would be half a surrogate pair, shown as a replacement sign and never matched.
+    const char32_t letter = FirstLowerLetter(fields[3]);
+    if (letter > 0xFFFF) {
+        reader.Fail(3, fmt::format("the letter U+{:04X} lies outside the Basic Multilingual Plane", static_cast<uint32_t>(letter)));
+        return std::nullopt;
+    }
+    cell.correctCharacter = static_cast<char16_t>(letter);
 
     int values[6];
     const int positions[6] = {4, 5, 6, 9, 10, 11};

@@ -144,6 +144,8 @@ std::vector<ReaderCase> ReaderCases() {
         {"ClueFieldsAfterTextIgnored", WithLine(9, "1\tac\tA pair\tignored"),
          [](const Crossword& c) { EXPECT_EQ(c.downClues[0].clue, "A pair"); }},
 
+        {"LetterBeyondTheBasicPlaneFails", WithLine(3, "0\t0\t0\t\xF0\x9D\x90\x80\t0\t0\t2\t1\t0\t0\t1\t1"), nullptr,
+         "line 4, field 4: the letter U+1D400 lies outside the Basic Multilingual Plane"},
         {"EmptyAnswerFails", WithLine(3, "0\t0\t0\t\t0\t0\t2\t1\t0\t0\t1\t1"), nullptr, "line 4, field 4: answer field is empty"},
         {"EmptyAnswerInBlockedCellFails", WithLine(5, "1\t0\t0\t\t0\t0\t0\t0\t0\t0\t0\t0"), nullptr, "line 6, field 4:"},
         {"ClueWithTwoFieldsFails", WithLine(9, "1\tac"), nullptr, "line 10: clue line has 2 fields, needs 3"},
