@@ -38,6 +38,7 @@ Commands:
   config unset NAME             Removes one.
   push send --to /topics/all|UID --title TEXT --body TEXT
       Stores a push notification for the topic's subscribers or one user.
+  events                        Shows how many analytics events arrived, per day and name.
 
 The server address comes from WORDLACE_SERVER_ADDRESS and WORDLACE_SERVER_PORT
 (or the settings file) unless --server is given; the operator key only from
@@ -178,6 +179,10 @@ int Run(Admin& admin, const std::vector<std::string>& words) {
             throw UsageError{"wrong number of arguments for " + word(0) + " " + word(1)};
         }
     };
+    if (word(0) == "events") {
+        exactly(1);
+        return admin.Call("GET", "/events/counts");
+    }
     const std::string command = word(0) + " " + word(1);
     if (command == "message send") {
         return MessageSend(admin, Options(words, 2));

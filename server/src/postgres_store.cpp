@@ -24,6 +24,8 @@ CREATE TABLE IF NOT EXISTS push_subscriptions (uid TEXT NOT NULL, topic TEXT NOT
 CREATE TABLE IF NOT EXISTS notifications (id BIGSERIAL PRIMARY KEY, topic TEXT NOT NULL, uid TEXT NOT NULL, payload TEXT NOT NULL, sent BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS events (id BIGSERIAL PRIMARY KEY, uid TEXT NOT NULL, name TEXT COLLATE "C" NOT NULL, day TEXT COLLATE "C" NOT NULL, time TEXT NOT NULL, parameters TEXT NOT NULL, received BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
 )sql";
 
 // Any fixed number; it only keeps two processes from creating tables at once.
@@ -47,6 +49,8 @@ const std::map<std::string, std::string> kStatements = {
     {"subscribe", "INSERT INTO push_subscriptions (uid, topic, from_id) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING"},
     {"insert_notification", "INSERT INTO notifications (topic, uid, payload, sent) VALUES ($1, $2, $3, $4) RETURNING id"},
     {"last_notification", "SELECT COALESCE(MAX(id), 0) FROM notifications"},
+    {"insert_event", "INSERT INTO events (uid, name, day, time, parameters, received) VALUES ($1, $2, $3, $4, $5, $6)"},
+    {"count_events", "SELECT day, name, COUNT(*) FROM events GROUP BY day, name ORDER BY day, name"},
     {"notifications_for", "SELECT n.id, n.topic, n.payload, n.sent FROM notifications n WHERE n.id > $1 AND "
                           "(n.uid = $2 OR EXISTS (SELECT 1 FROM push_subscriptions s "
                           "WHERE s.uid = $2 AND s.topic = n.topic AND n.topic <> '' AND n.id > s.from_id)) "
@@ -182,6 +186,18 @@ public:
         std::vector<Notification> out;
         for (const auto& row : t_.exec_prepared("notifications_for", after, uid, limit)) {
             out.push_back({row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<std::int64_t>()});
+        }
+        return out;
+    }
+
+    void InsertEvent(const StoredEvent& event, std::int64_t received) override {
+        t_.exec_prepared("insert_event", event.uid, event.name, event.day, event.time, event.parameters, received);
+    }
+
+    std::vector<EventCount> CountEvents() override {
+        std::vector<EventCount> out;
+        for (const auto& row : t_.exec_prepared("count_events")) {
+            out.push_back({row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
         }
         return out;
     }

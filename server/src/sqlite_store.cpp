@@ -41,6 +41,8 @@ CREATE TABLE IF NOT EXISTS push_subscriptions (uid TEXT NOT NULL, topic TEXT NOT
 CREATE TABLE IF NOT EXISTS notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, topic TEXT NOT NULL, uid TEXT NOT NULL, payload TEXT NOT NULL, sent INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, name TEXT NOT NULL, day TEXT NOT NULL, time TEXT NOT NULL, parameters TEXT NOT NULL, received INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
 INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 )sql";
 
@@ -295,6 +297,21 @@ public:
         std::vector<Notification> out;
         while (query.Step()) {
             out.push_back({query.Int(0), query.Text(1), query.Text(2), query.Int(3)});
+        }
+        return out;
+    }
+
+    void InsertEvent(const StoredEvent& event, std::int64_t received) override {
+        Query query(c_, "INSERT INTO events (uid, name, day, time, parameters, received) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        query.Bind(1, event.uid).Bind(2, event.name).Bind(3, event.day).Bind(4, event.time).Bind(5, event.parameters).Bind(6, received);
+        query.Run();
+    }
+
+    std::vector<EventCount> CountEvents() override {
+        Query query(c_, "SELECT day, name, COUNT(*) FROM events GROUP BY day, name ORDER BY day, name");
+        std::vector<EventCount> out;
+        while (query.Step()) {
+            out.push_back({query.Text(0), query.Text(1), query.Int(2)});
         }
         return out;
     }

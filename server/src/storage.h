@@ -30,6 +30,22 @@ struct StoredNode {
     std::string raw;
 };
 
+// One analytics event of a user: its name, the local day and time the game
+// gave it, and its parameters as a JSON object's text.
+struct StoredEvent {
+    std::string uid;
+    std::string name;
+    std::string day;
+    std::string time;
+    std::string parameters;
+};
+
+struct EventCount {
+    std::string day;
+    std::string name;
+    std::int64_t count = 0;
+};
+
 struct Notification {
     std::int64_t id = 0;
     std::string topic; // empty for a notification sent to one user
@@ -63,6 +79,10 @@ public:
     virtual std::int64_t InsertNotification(const std::string& topic, const std::string& uid, const std::string& payload, std::int64_t sent) = 0;
     virtual std::int64_t LastNotificationId() = 0;
     virtual std::vector<Notification> NotificationsFor(const std::string& uid, std::int64_t after, int limit) = 0;
+
+    virtual void InsertEvent(const StoredEvent& event, std::int64_t received) = 0;
+    // The number of events per day and name, in day and name order.
+    virtual std::vector<EventCount> CountEvents() = 0;
 
     virtual std::optional<std::string> Meta(const std::string& name) = 0;
     virtual void InsertMetaIfAbsent(const std::string& name, const std::string& value) = 0;

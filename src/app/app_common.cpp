@@ -92,14 +92,23 @@ void AppCommon::CloseCurrentPopup() {
     if (Popup* popup = PopupManager::GetCurrentPopup()) popup->OnClose();
 }
 
+PopupConfirm* detail::ShowConfirm(const std::string& title, const std::string& contents, const std::string& left,
+                                  const std::string& right) {
+    PopupConfirm* popup = PopupManager::ShowPopup<PopupConfirm>();
+    if (!popup) return nullptr;
+    if (popup->m_Title) popup->m_Title->SetText(Platform::Culture::ToUpper(title));
+    if (popup->m_Contents) popup->m_Contents->SetText(contents);
+    if (popup->m_Label_BtnLeft) popup->m_Label_BtnLeft->SetText(left);
+    if (popup->m_Label_BtnRight) popup->m_Label_BtnRight->SetText(right);
+    return popup;
+}
+
 void AppCommon::ShowQuitPopup() {
     Platform::Prefs::Flush();
-    PopupConfirm* popup = PopupManager::ShowPopup<PopupConfirm>();
+    const auto text = [](const char* key) { return ExtensionMethod::Locale(key); };
+    PopupConfirm* popup =
+        detail::ShowConfirm(text("MAIN_TITLE"), text("QUIT_CONTENTS"), text("QUIT_CANCEL"), text("QUIT_QUIT"));
     if (!popup) return;
-    if (popup->m_Title) popup->m_Title->SetText(Platform::Culture::ToUpper(ExtensionMethod::Locale("MAIN_TITLE")));
-    if (popup->m_Contents) popup->m_Contents->SetText(ExtensionMethod::Locale("QUIT_CONTENTS"));
-    if (popup->m_Label_BtnRight) popup->m_Label_BtnRight->SetText(ExtensionMethod::Locale("QUIT_QUIT"));
-    if (popup->m_Label_BtnLeft) popup->m_Label_BtnLeft->SetText(ExtensionMethod::Locale("QUIT_CANCEL"));
     popup->event_left = [popup] { popup->OnClose(); };
     popup->event_right = [this] {
         DelayCall([this] { Exit(); }, 0.1f);

@@ -32,9 +32,14 @@
 
 #include "data/app_facts.h"
 #include "platform/component.h"
+#include "platform/analytics.h"
 #include "platform/local_clock.h"
 #include "platform/online_services.h"
 #include "platform/routine.h"
+
+namespace Platform {
+struct RgbImage;
+}
 
 namespace App {
 
@@ -144,14 +149,34 @@ public:
     // --- analytics (sent only while the online services are available) ---
     static void Analytics_EarnVirtualCurrency(const std::string& name, int amount);
     static void Analytics_SpendVirtualCurrency(const std::string& name, int amount);
-    // Sent directly, whatever the services say (the start-up funnel).
+    static void Analytics_Login();
+    static void Analytics_SignUp(const std::string& platform);
+    static void Analytics_TutorialBegin();
+    static void Analytics_TutorialComplete();
+    // The level-up event (the overload keeps its historical name).
+    static void Analytics_TutorialBegin(int level);
+    // Sent directly, whatever the services say (the start-up and rating funnels).
     static void SendEvent(const std::string& name);
+    // Sent only while the online services are available.
+    static void SendGatedEvent(const std::string& name, const std::vector<Platform::AnalyticsParameter>& parameters = {});
 
-    // --- sharing, mail, notifications ---
+    // --- sharing, mail, rating, notifications ---
     void InitShareImage();
     void InitSocialSdk();
+    // Shares the picture (none: the text alone) with the text "SHARE_SUBJECT"
+    // and the download link, and tells the player where the picture went or
+    // that nothing was shared. True only when the share happened.
+    bool ShareWithNative(const Platform::RgbImage* picture);
+    // The support mail to HELP_TO; a signed-in player's user id leads the body.
+    static void SendEmail();
+    // The support mail's "mailto:" link, every part escaped.
+    static std::string SupportMailLink(const std::string& to, const std::string& subject, const std::string& body,
+                                       const std::optional<std::string>& userId);
     // URL query encoding (UTF-8, form encoding) with spaces as "%20".
     static std::string EscapeURL(std::string_view text);
+    // The review question, then the rating request.
+    void ShowEnjoy();
+    void ShowRateUs();
     static void RegistLocalNotification(int id, const std::string& title, const std::string& body,
                                         const Platform::DateTime& fireTime);
     static void CancelAllLocalNotification();

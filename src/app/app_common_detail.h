@@ -4,9 +4,17 @@
 #include <optional>
 #include <vector>
 
+#include <string>
+
 #include "platform/frame_clock.h"
 
+class PopupConfirm;
+
 namespace App::detail {
+
+// Shows the confirm popup with these texts (the title upper-cased); none when it cannot open.
+PopupConfirm* ShowConfirm(const std::string& title, const std::string& contents, const std::string& left,
+                          const std::string& right);
 
 inline float RealNow() { return static_cast<float>(Platform::Time::realtimeSinceStartup()); }
 

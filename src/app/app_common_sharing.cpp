@@ -1,7 +1,14 @@
 #include "app/app_common.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "app/app_common_detail.h"
+#include "data/extension_method.h"
+#include "data/keyed_settings.h"
+#include "platform/link_opener.h"
+#include "ui/popup_confirm.h"
 
 #include "platform/local_clock.h"
 #include "platform/logger.h"
@@ -15,6 +22,13 @@ namespace App {
 namespace {
 
 constexpr int kNotificationIds = 10;
+
+// The home folder as "~", as the player's file manager shows it.
+std::string ShortPath(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    const std::string prefix = home && home[0] == '/' ? std::string(home) + "/" : std::string();
+    return !prefix.empty() && path.rfind(prefix, 0) == 0 ? "~/" + path.substr(prefix.size()) : path;
+}
 
 } // namespace
 
@@ -43,6 +57,72 @@ void AppCommon::InitSocialSdk() {
     sdk.Init([] {
         if (Platform::SocialSdk::Current().IsInitialized()) Platform::SocialSdk::Current().ActivateApp();
     });
+}
+
+bool AppCommon::ShareWithNative(const Platform::RgbImage* picture) {
+    using VornUtil::ExtensionMethod;
+    const std::string text = ExtensionMethod::Locale("SHARE_SUBJECT") + "\n" + FB_APP_LINK();
+    const Platform::ShareResult result = Platform::ShareSheet::Current().Share(text, "com.kakao.talk", picture);
+    std::string notice = ExtensionMethod::Locale(result.shared ? "SHARE_SAVED_NOTICE" : "SHARE_FAILED_NOTICE");
+    if (const size_t at = notice.find("{path}"); at != std::string::npos) notice.replace(at, 6, ShortPath(result.picturePath));
+    if (result.shared && result.picturePath.empty()) return true; // the text alone: nothing to point at
+    ShowAlert(ExtensionMethod::Locale("MAIN_TITLE"), notice, ExtensionMethod::Locale("STAGECLEAR_LEBEL_OK"));
+    return result.shared;
+}
+
+// --- support mail ---
+
+std::string AppCommon::SupportMailLink(const std::string& to, const std::string& subject, const std::string& body,
+                                       const std::optional<std::string>& userId) {
+    // The address keeps its "@"; each side of it is escaped.
+    const size_t at = to.rfind('@');
+    const std::string address =
+        at == std::string::npos ? EscapeURL(to) : EscapeURL(to.substr(0, at)) + "@" + EscapeURL(to.substr(at + 1));
+    std::string escapedBody = EscapeURL(body);
+    // The user line is escaped too: raw line feeds cannot travel in a link.
+    if (userId) escapedBody = EscapeURL("\n\n\n유저 정보 : " + *userId + "\n\n\n") + escapedBody;
+    return "mailto:" + address + "?subject=" + EscapeURL(subject) + "&body=" + escapedBody;
+}
+
+void AppCommon::SendEmail() {
+    using VornUtil::ExtensionMethod;
+    Platform::LinkOpener::Open(SupportMailLink(Statics::Systems::Get(Statics::Systems::ID::HELP_TO),
+                                               ExtensionMethod::Locale("EMAIL_SUBJECT"),
+                                               ExtensionMethod::Locale("EMAIL_BODY"), CurrentUserId()));
+}
+
+// --- rating ---
+
+void AppCommon::ShowEnjoy() {
+    using VornUtil::ExtensionMethod;
+    SendEvent("funnel_rate_popup");
+    PopupConfirm* popup = detail::ShowConfirm(ExtensionMethod::Locale("ENJOY_TITLE"), ExtensionMethod::Locale("ENJOY_CONTENTS"),
+                                              ExtensionMethod::Locale("ENJOY_NO"), ExtensionMethod::Locale("ENJOY_YES"));
+    if (!popup) return;
+    popup->event_left = [popup] {
+        popup->OnClose();
+        SendEmail();
+    };
+    popup->event_right = [this, popup] {
+        popup->OnClose();
+        SendEvent("funnel_rate_enjoy");
+        DelayCall([this] { ShowRateUs(); }, 0.1f);
+    };
+}
+
+void AppCommon::ShowRateUs() {
+    using VornUtil::ExtensionMethod;
+    const std::string contents = ExtensionMethod::Locale("RATEUS_CONTENTS");
+    PopupConfirm* popup = detail::ShowConfirm(contents, contents, ExtensionMethod::Locale("RATEUS_LATER"),
+                                              ExtensionMethod::Locale("RATEUS_RATE"));
+    if (!popup) return;
+    popup->event_left = [popup] { popup->OnClose(); };
+    popup->event_right = [popup] {
+        popup->OnClose();
+        SetIsReviewAsk(true);
+        Platform::LinkOpener::Open(REVIEW_URL());
+        SendEvent("funnel_rate_reveiw");
+    };
 }
 
 std::string AppCommon::EscapeURL(std::string_view text) {

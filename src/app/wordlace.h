@@ -15,7 +15,10 @@
 // screen sit with the composition in game/wordlace_screens.cpp.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,12 +97,57 @@ public:
     static inline std::function<void(const Platform::DataSnapshot&)> parseMessages;
     static inline std::function<std::vector<std::string>()> removeExpiredMessages;
 
-    // --- analytics of the game (sent only while the online services are available) ---
+    // --- analytics of the game (sent only while the online services are
+    // available; the member names below are parts of the event names) ---
+    enum class Analytics_Acquire { none, clear, ads, share, ads_shop, mission, daily_bonus, daily_bonus_extra, msg };
+    enum class Analytics_Buy { none, small, big };
+    enum class Analytics_UI_PATH {
+        none, ranking, achievement, noads, stage_clear, daily_bonus, daily_bonus_extra, attend_bonus, attend_bonus_extra
+    };
+    enum class Analytics_UIFunnel {
+        none, popup, purchase, complete, review, main, stageclear, daily_bonus, message, attend_bonus
+    };
+
+    // "stage_result_start" with "stage".
+    static void Analytics_StageStart(const std::string& fileName);
+    // "stage_result_success"; with the mission met also "bonus_mission_clear",
+    // whose stage has every "_" replaced by "e".
+    static void Analytics_StageClear(const std::string& fileName, bool isMissionClear);
+    static void Analytics_CoinGetAcquire(Analytics_Acquire path, int amount);
+    static void Analytics_CoinGetBuy(Analytics_Buy path, int amount);
+    static void Analytics_UiClick(Analytics_UI_PATH path);
+    static void Analytics_NoAds(Analytics_UIFunnel funnel);
+    static void Analytics_Rate(Analytics_UIFunnel funnel);
+    static void Analytics_Share();
+    static void Analytics_DailyBonus();
+    static void Analytics_RewardExtra(Analytics_UIFunnel path);
+    static void Analytics_GiftTimer(const std::string& id);
     static void Analytics_Report();
+    static void Analytics_PurchaseItemHint(const std::string& fileName);
     static void Analytics_UseItemHint(const std::string& fileName);
+    static void Analytics_PurchaseStageExtend(const std::string& fileName);
+    static void Analytics_StartPastStage(const std::string& fileName);
+    static void Analytics_PurchaseNextStageDay(Analytics_UIFunnel path, const std::string& fileName);
+    // "stage_comingsoon_season1", once per installation ("SEND_COMMINGSOON").
+    static void Analytics_ComingSoon();
+    // The stage parameter of the flows: SEASSON + the profile's StageName.
+    static std::string AnalyticsStage();
 
 private:
     std::unique_ptr<WLDatabase> database_;
 };
+
+inline constexpr std::array<std::string_view, 9> kAcquireNames{
+    "none", "clear", "ads", "share", "ads_shop", "mission", "daily_bonus", "daily_bonus_extra", "msg"};
+inline constexpr std::array<std::string_view, 3> kBuyNames{"none", "small", "big"};
+inline constexpr std::array<std::string_view, 9> kUiPathNames{
+    "none", "ranking", "achievement", "noads", "stage_clear", "daily_bonus", "daily_bonus_extra", "attend_bonus",
+    "attend_bonus_extra"};
+inline constexpr std::array<std::string_view, 10> kUiFunnelNames{
+    "none", "popup", "purchase", "complete", "review", "main", "stageclear", "daily_bonus", "message", "attend_bonus"};
+constexpr std::span<const std::string_view> MemberNames(Wordlace::Analytics_Acquire) { return kAcquireNames; }
+constexpr std::span<const std::string_view> MemberNames(Wordlace::Analytics_Buy) { return kBuyNames; }
+constexpr std::span<const std::string_view> MemberNames(Wordlace::Analytics_UI_PATH) { return kUiPathNames; }
+constexpr std::span<const std::string_view> MemberNames(Wordlace::Analytics_UIFunnel) { return kUiFunnelNames; }
 
 } // namespace App

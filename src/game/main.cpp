@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "game/app_start.h"
+#include "game/desktop_services.h"
 #include "metagame/popup_test_scene.h"
 #include "platform/activity_log.h"
 #include "platform/demo_scene.h"
@@ -28,6 +29,7 @@ bool StartApp(const App::StartOptions& options) { return App::StartGame(options)
 
 constexpr const char* kUsage =
     "usage: wordlace [--headless] [--script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME] [--stage NAME] [--language CODE]\n"
+    "               [--test-services] [--deliver-reminders]\n"
     "\n"
     "  (no options)      open the game's window\n"
     "  --headless        run without a window on stepped clocks (1/60 s a frame)\n"
@@ -39,6 +41,9 @@ constexpr const char* kUsage =
     "  --stage NAME      (developer) open this stage first, e.g. 5x5_1 (SIZExSIZE_N; default:\n"
     "                    the 5x5 stage at the player's progress)\n"
     "  --language CODE   (developer) start in this language (en, ja, ...) instead of Korean\n"
+    "  --test-services   (tests) online services that answer available with a local test user;\n"
+    "                    nothing leaves the machine\n"
+    "  --deliver-reminders  show the reminders that are due and exit (what a reminder's timer runs)\n"
     "  --version         show the version\n"
     "  --help            show this help\n";
 
@@ -49,6 +54,8 @@ struct Options {
     std::string now;
     std::string scene;
     std::string stage;
+    bool testServices = false;
+    bool deliverReminders = false;
     std::string language;
 };
 
@@ -80,6 +87,10 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, bool& ver
             if (!value(options.scene)) return false;
         } else if (arg == "--stage") {
             if (!value(options.stage)) return false;
+        } else if (arg == "--test-services") {
+            options.testServices = true;
+        } else if (arg == "--deliver-reminders") {
+            options.deliverReminders = true;
         } else if (arg == "--language") {
             if (!value(options.language)) return false;
         } else {
@@ -87,7 +98,7 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, bool& ver
             return false;
         }
     }
-    if (options.headless && options.script.empty()) {
+    if (options.headless && options.script.empty() && !options.deliverReminders) {
         std::fprintf(stderr, "wordlace: --headless needs --script FILE or --script - (see --help)\n");
         return false;
     }
@@ -110,6 +121,7 @@ bool StartScene(const Options& options) {
         Platform::ShowSceneFile(options.scene);
         return true;
     }
+    App::InstallDesktopServices({!options.headless, options.testServices});
     return StartApp({options.stage, options.language, !options.headless});
 }
 
@@ -144,6 +156,7 @@ int RunHeadless(const Options& options) {
     backend->StepFrame();
     Platform::Driver driver(*backend, std::cout);
     const int status = driver.Run(*in);
+    App::ShutDownDesktopServices();
     Platform::Prefs::Flush();
     return status;
 }
@@ -173,6 +186,7 @@ int RunWindow(const Options& options) {
     OpenStorage(options);
     if (!StartScene(options)) return 2;
     const int status = options.script.empty() ? backend->Run() : RunWindowScript(*backend, options);
+    App::ShutDownDesktopServices();
     Platform::Prefs::Flush();
     return status;
 }
@@ -200,6 +214,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         Platform::LocalClock::SetNow(now);
+    }
+    if (options.deliverReminders) {
+        OpenStorage(options);
+        return App::DeliverDueReminders();
     }
     return options.headless ? RunHeadless(options) : RunWindow(options);
 }

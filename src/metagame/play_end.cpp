@@ -59,6 +59,7 @@ void DropScreenShotLater(Popup& popup) {
 void UIController::OnPlayEnd(bool isMissionComplete) {
     UIController* self = singleton;
     if (!self) return;
+    App::Wordlace::Analytics_StageClear(App::Wordlace::AnalyticsStage(), isMissionComplete);
     const int slot = WLUser::TodayPlayCount();
     self->_missionReward = 0;
     self->_clearReward = ExtensionMethod::IntValue(GameSystems::Get(GameSystems::ID::PLAY_REWARD));

@@ -135,15 +135,18 @@ void PopupStageClear::SetExitOnlyState() {
 }
 
 void PopupStageClear::OnShare() {
-    MetaGame::TitleServices::ShareWithNative();
+    App::Wordlace::Analytics_Share();
+    App::AppCommon* app = App::AppCommon::instance();
+    // Only a share that happened pays: the picture saved and the text on the clipboard.
+    if (!app || !app->ShareWithNative(_screenShot.get())) return;
     if (!m_ShareRewardG || !m_ShareRewardG->activeSelf()) return;
-    // The reward does not wait for the share to complete.
     const int amount = ShareRewardAmount();
     if (auto* alert = PopupManager::ShowPopup<PopupRewardAlert>()) {
         alert->SetReward(RewardType::Coin, amount, false);
         SetText(alert->m_Title, ExtensionMethod::Locale("SHARE_REWARD_TITLE"));
     }
     WLUser::SetCash(WLUser::Cash() + amount);
+    App::Wordlace::Analytics_CoinGetAcquire(App::Wordlace::Analytics_Acquire::share, amount);
     App::AppCommon::Analytics_EarnVirtualCurrency("CASH", amount);
     WLUser::SetLastShareTime(Platform::LocalClock::Now());
     SetActive(m_ShareRewardG, false);
@@ -157,10 +160,14 @@ void PopupStageClear::OnRight() {
     PopupConfirm::OnRight();
     // Closes this popup without going back to the title: the next stage follows.
     Popup::OnClose();
+    // Named for the stage just finished.
+    const std::string finished = App::Wordlace::AnalyticsStage();
     if (WLUser::TodayPlayCount() < MetaGame::UIController::kSlotCount) {
         WLUser::SetPaidPlayCount(WLUser::PlayCount());
+        App::Wordlace::Analytics_PurchaseStageExtend(finished);
     } else {
         WLUser::SetTodayPlayCount(0);
+        App::Wordlace::Analytics_PurchaseNextStageDay(App::Wordlace::Analytics_UIFunnel::stageclear, finished);
     }
     if (_continueCost > 0) SoundManager::PlayFX(WLSoundManager::SFX_use_coin, 0);
     WLUser::SetCash(WLUser::Cash() - _continueCost);
@@ -177,5 +184,7 @@ void PopupStageClear::OnClose() {
     Popup::OnClose();
     MetaGame::TopHud::Hide();
     MetaGame::UIController::ShowTitle();
-    if (WLUser::PlayCount() % 6 == 0 && !App::AppCommon::IsReviewAsk() && showEnjoy) showEnjoy();
+    if (WLUser::PlayCount() % 6 == 0 && !App::AppCommon::IsReviewAsk()) {
+        if (App::AppCommon* app = App::AppCommon::instance()) app->ShowEnjoy();
+    }
 }

@@ -37,10 +37,6 @@ public:
     // The price OnRight pays.
     int _continueCost = 0;
 
-    // The review question, asked on the way back to the title after every
-    // sixth play; none until the rating flow exists.
-    static inline std::function<void()> showEnjoy;
-
     // The next play's price and which play button shows; after the fifth
     // stage of a play-day, the alert that the day is done and the offer of
     // the next play-day's first stage.

@@ -1,6 +1,7 @@
 #include "metagame/popup_stage_clear_reward.h"
 
 #include "app/app_common.h"
+#include "app/wordlace.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "data/wl_user.h"
@@ -14,6 +15,7 @@
 
 using Statics::Systems;
 using VornUtil::ExtensionMethod;
+using Acquire = App::Wordlace::Analytics_Acquire;
 
 void PopupStageClearReward::Bind() {
     PopupAlert::Bind();
@@ -40,13 +42,17 @@ void PopupStageClearReward::ShowReward(int rewardAmount, int missionReward) {
     if (m_Contents) m_Contents->SetText("x" + std::to_string(rewardAmount));
     App::SoundManager::PlayFX(WLSoundManager::SFX_get_coin, 0);
     App::AppCommon::Analytics_EarnVirtualCurrency("CASH", rewardAmount + missionReward);
+    App::Wordlace::Analytics_CoinGetAcquire(Acquire::clear, rewardAmount);
+    if (missionReward > 0) App::Wordlace::Analytics_CoinGetAcquire(Acquire::mission, missionReward);
 }
 
 void PopupStageClearReward::OnBonus() {
+    App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::stage_clear);
     PopupAlert::OnOk();
     MetaGame::TopHud::HideMissionFx();
     MetaGame::TitleServices::ShowRewardBasedVideo([](bool isRewarded) {
         if (!isRewarded) return;
+        App::Wordlace::Analytics_RewardExtra(App::Wordlace::Analytics_UIFunnel::stageclear);
         WLUser::SetRewardAdsCount(WLUser::RewardAdsCount() + 1);
         const int amount = App::AppCommon::AD_REWARD();
         if (auto* alert = PopupManager::ShowPopup<PopupRewardAlert>()) {
@@ -54,6 +60,7 @@ void PopupStageClearReward::OnBonus() {
             if (alert->m_Title) alert->m_Title->SetText(ExtensionMethod::Locale("EXTRA_REWARD_TITLE"));
         }
         WLUser::SetCash(WLUser::Cash() + amount);
+        App::Wordlace::Analytics_CoinGetAcquire(Acquire::ads, amount);
         App::AppCommon::Analytics_EarnVirtualCurrency("CASH", amount);
     });
 }

@@ -35,12 +35,6 @@ void TitleServices::ShowRewardBasedVideo(std::function<void(bool isRewarded)> ca
     video.Show();
 }
 
-void TitleServices::ShareWithNative() {
-    const std::string text = VornUtil::ExtensionMethod::Locale("SHARE_SUBJECT") + "\n" +
-                             Systems::Get(Systems::ID::FB_APP_LINK);
-    Platform::ShareSheet::Current().Share(text, "", nullptr);
-}
-
 namespace {
 void AskForSignIn(const char* screen) {
     if (Platform::GameServices::Current().IsSignedIn()) return;

@@ -232,6 +232,7 @@ void UIController::PlayIngame() {
     const SlotMission mission = MissionOf(slot);
     const bool bonusCoinTaken = slot >= 0 && slot < kSlotCount && WLUser::BonusCoin(slot + 1);
     if (!self->StartPlay(stageName, size, slot, mission, !bonusCoinTaken, [](bool done) { OnPlayEnd(done); })) return;
+    App::Wordlace::Analytics_StageStart(App::Wordlace::AnalyticsStage());
     if (WLUser::TodayPlayCount() >= 2 && !WLUser::IsShowRewardVideo()) {
         if (App::AppCommon* app = AppObject()) app->ShowAd_OnGameClear();
     }

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "app/wordlace.h"
 #include "data/wl_user.h"
 #include "metagame/title_services.h"
 #include "metagame/title_ui_controller_detail.h"
@@ -16,6 +17,7 @@ namespace MetaGame {
 using namespace detail;
 using App::SoundManager;
 using Platform::Node;
+using Funnel = App::Wordlace::Analytics_UIFunnel;
 
 namespace {
 
@@ -73,6 +75,7 @@ void UIController::OnPlayAds() {
         WLUser::SetPaidPlayCount(WLUser::PlayCount());
     }
     PlayIngame();
+    App::Wordlace::Analytics_PurchaseNextStageDay(Funnel::main, App::Wordlace::AnalyticsStage());
 }
 
 // The button shows what a press does: m_SoundOff while sound plays.
@@ -90,17 +93,21 @@ void UIController::OnSoundOn() { SetSound(true); }
 void UIController::OnSoundOff() { SetSound(false); }
 
 void UIController::OnNoAds() {
+    App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::noads);
+    App::Wordlace::Analytics_NoAds(Funnel::popup);
     SoundManager::PlayFX_BTN();
     // The ads-removal offer; its popup is not part of this screen's scene yet.
     PopupManager::ShowPopup(std::string("PopupNoAds"));
 }
 
 void UIController::OnRanking() {
+    App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::ranking);
     SoundManager::PlayFX_BTN();
     TitleServices::Social_ShowLeaderboardUI();
 }
 
 void UIController::OnAchivement() {
+    App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::achievement);
     SoundManager::PlayFX_BTN();
     TitleServices::Social_ShowAchivementsUI();
 }

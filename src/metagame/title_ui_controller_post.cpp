@@ -108,6 +108,7 @@ void UIController::SetModePostCountDown() {
 }
 
 void UIController::SetModePostCommingSoon() {
+    App::Wordlace::Analytics_ComingSoon();
     ShowGroup(m_PostOnImgs, false);
     ShowGroup(m_PostOn2Imgs, false);
     ShowGroup(m_PostOffImgs, true, 1);

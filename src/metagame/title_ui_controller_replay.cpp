@@ -1,6 +1,8 @@
 // The replay row of the title: a button per daily slot played today, and the replay it starts.
 #include "metagame/title_ui_controller.h"
 
+#include "app/wordlace.h"
+
 #include <fmt/format.h>
 
 #include "data/wl_user.h"
@@ -44,6 +46,9 @@ void UIController::RePlayIngame(int day) {
     self->SetReplayButtons();
 }
 
-void UIController::OnStageReplay(int day) { RePlayIngame(day); }
+void UIController::OnStageReplay(int day) {
+    RePlayIngame(day);
+    App::Wordlace::Analytics_StartPastStage(App::Wordlace::AnalyticsStage());
+}
 
 } // namespace MetaGame

@@ -1,4 +1,7 @@
 #include "platform/driver.h"
+#include "platform/routine.h"
+
+#include <stdexcept>
 
 #include <charconv>
 #include <cmath>
@@ -141,6 +144,11 @@ bool Driver::Execute(std::string_view line) {
     return !quit_;
 }
 
+Routine Driver::Co_Throw(std::string message) {
+    co_await NextFrame{};
+    throw std::runtime_error(message);
+}
+
 std::string Driver::Step(int frames) {
     for (int i = 0; i < frames && !backend_.QuitRequested(); ++i) backend_.StepFrame();
     return "ok";
@@ -196,6 +204,12 @@ std::string Driver::Dispatch(std::string_view command, std::string_view args) {
     if (command == "focus") {
         if (args != "lost" && args != "gained") return Error("focus lost|gained");
         AppFocus::Notify(args == "gained");
+        return "ok";
+    }
+    if (command == "throw") {
+        // A frame routine that fails on the next frame: how error reports are tried out.
+        static RoutineOwner owner;
+        owner.StartRoutine(Co_Throw(std::string(args.empty() ? "driver throw" : args)));
         return "ok";
     }
     if (command == "quit") {

@@ -16,6 +16,7 @@
 //   shot FILE.png                  ok, after drawing the frame into a PNG
 //   played | opened                sounds played / links opened since last asked, a JSON list
 //   focus lost|gained              ok (the window losing or regaining focus)
+//   throw [MESSAGE]                ok; a frame routine throws MESSAGE on the next frame
 //   quit                           ok, then the driver stops (exit status 0)
 // A line starting with "#" is a comment, as is anything after " #" (except in
 // `pref set`, whose value is the rest of the line). Empty lines and comments
@@ -29,6 +30,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/routine.h"
 
 namespace Platform {
 
@@ -60,6 +63,7 @@ public:
 private:
     std::string Dispatch(std::string_view command, std::string_view args);
     std::string Step(int frames);
+    static Routine Co_Throw(std::string message);
     std::string Pointer(std::string_view command, std::string_view args);
     std::string Pref(std::string_view args);
     std::string Clock(std::string_view args);

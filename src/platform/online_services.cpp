@@ -66,6 +66,26 @@ void UnavailableOnlineServices::FetchRemoteConfig(int, std::function<void(bool s
     AnswerNextFrame(std::move(done), false);
 }
 
+void LocalTestOnlineServices::CheckAndFixDependencies(StatusCallback done) {
+    AnswerNextFrame(std::move(done), DependencyStatus::Available);
+}
+
+std::optional<std::string> LocalTestOnlineServices::CurrentUserId() const {
+    return signedIn_ ? std::optional<std::string>(kUserId) : std::nullopt;
+}
+
+void LocalTestOnlineServices::SignInAnonymously(TaskCallback done) {
+    MainThreadQueue::Post([this, done = std::move(done)] {
+        signedIn_ = true;
+        if (onStateChanged_) onStateChanged_();
+        if (done) done(TaskResult::Done());
+    });
+}
+
+void LocalTestOnlineServices::SetAuthListeners(std::function<void()> onStateChanged, TextCallback) {
+    onStateChanged_ = std::move(onStateChanged);
+}
+
 std::string UnavailableOnlineServices::RemoteValue(const std::string& name) const {
     const auto it = defaults_.find(name);
     return it == defaults_.end() ? std::string() : it->second;

@@ -70,6 +70,9 @@ public:
 
     // --- sign-in ---
     virtual std::optional<std::string> CurrentUserId() const = 0;
+    // A token that proves the signed-in user to our own service's other
+    // routes (analytics uploads); none when nobody is signed in.
+    virtual std::optional<std::string> IdToken() const { return std::nullopt; }
     virtual void SignInAnonymously(TaskCallback done) = 0;
     // Sign-in state changes and token changes (the notification's text).
     virtual void SetAuthListeners(std::function<void()> onStateChanged, TextCallback onTokenChanged) = 0;
@@ -116,6 +119,22 @@ public:
 
 private:
     std::map<std::string, std::string> defaults_;
+};
+
+// For tests and the driver: the services answer available and sign a local
+// test user in; the database and everything else still fail, and nothing
+// leaves the machine.
+class LocalTestOnlineServices : public UnavailableOnlineServices {
+public:
+    static constexpr const char* kUserId = "local-test-user";
+    void CheckAndFixDependencies(StatusCallback done) override;
+    std::optional<std::string> CurrentUserId() const override;
+    void SignInAnonymously(TaskCallback done) override;
+    void SetAuthListeners(std::function<void()> onStateChanged, TextCallback onTokenChanged) override;
+
+private:
+    bool signedIn_ = false;
+    std::function<void()> onStateChanged_;
 };
 
 } // namespace Platform

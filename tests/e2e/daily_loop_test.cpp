@@ -24,6 +24,7 @@
 
 #include "e2e/driver_process.h"
 #include "e2e/ingame_play.h"
+#include "e2e/stage_player.h"
 #include "platform/capture.h"
 #include "platform/json.h"
 
@@ -74,15 +75,6 @@ struct Economy {
 
 constexpr int kSizes[] = {5, 7, 9, 10, 11};
 constexpr int kMissionRow[] = {1, 2, 3, 4, 4};
-
-std::string BoardOf(int size) {
-    switch (size) {
-    case 5: return "m_5x5";
-    case 7: return "m_7x7";
-    case 9: return "m_9x9";
-    default: return "m_10x10";
-    }
-}
 
 // The profile's counters as stored ("Wordlace." + name).
 struct Counters {
@@ -152,10 +144,7 @@ public:
         return text && text->is_string() ? text->get<std::string>() : "<no text>";
     }
 
-    int PrefInt(const std::string& name, int absent = 0) {
-        const std::string value = app_.Ask("pref get Wordlace." + name);
-        return value == "null" ? absent : std::stoi(value);
-    }
+    int PrefInt(const std::string& name, int absent = 0) { return stage_.PrefInt(name, absent); }
     Counters Read() {
         Counters c;
         c.today = PrefInt("TodayPlayCount");
@@ -181,66 +170,15 @@ public:
         }
     }
 
-    // Plays the stage on screen to its end: every word in the order the
-    // game offers them. Waits `stall` seconds first (a missed mission).
-    // Returns the coins its coin word paid (half a second after the word,
-    // before the stage ends a second after its last word).
-    int PlayStage(const std::string& stage, double stall = 0) {
-        const std::vector<char> letters = ReadLetters("season1_" + stage);
-        EXPECT_FALSE(letters.empty()) << stage;
-        const std::string board = BoardOf(std::stoi(stage.substr(0, stage.find('x'))));
-        // The popups that started the play finish hiding.
-        EXPECT_EQ(Ask("wait 0.4"), "ok");
-        EXPECT_FALSE(Active("PopupStageClear"));
-        if (stall > 0) {
-            // Every frame is drawn: minutes of game time take a while.
-            EXPECT_EQ(Ask("wait " + std::to_string(stall), 300000), "ok");
-        }
-        int coins = 0;
-        for (int guard = 0; guard < 60 && !Active("PopupStageClear"); ++guard) {
-            const std::vector<int> open = ReadOpenCells(app_, board);
-            if (open.empty()) {
-                EXPECT_EQ(Ask("wait 0.5"), "ok");
-                continue;
-            }
-            const int before = PrefInt("Cash", initialCash_);
-            for (int cell : open) Press(letters[static_cast<size_t>(cell)]);
-            EXPECT_EQ(Ask("wait 0.75"), "ok");
-            coins += PrefInt("Cash", initialCash_) - before;
-            EXPECT_EQ(Ask("wait 0.85"), "ok");
-        }
-        EXPECT_TRUE(Active("PopupStageClear")) << stage << " did not end";
-        lastButton_.clear();
-        return coins;
-    }
+    // Plays the stage on screen to its end (see StagePlayer).
+    int PlayStage(const std::string& stage, double stall = 0) { return stage_.PlayStage(stage, stall); }
 
 private:
-    // Taps the answer button showing letter; the button pressed last is
-    // released by a first tap.
-    void Press(char letter) {
-        std::string name;
-        const auto tree = Platform::ParseJson(Ask("tree m_AnswerButtons"));
-        ASSERT_TRUE(tree);
-        for (const auto& button : (*tree)["children"]) {
-            if (!button["active"].get<bool>()) continue;
-            if (button["children"][2]["children"][0].value("text", std::string()) == std::string(1, letter)) {
-                name = button["name"];
-                break;
-            }
-        }
-        ASSERT_FALSE(name.empty()) << "no button shows '" << letter << "'";
-        if (name == lastButton_) {
-            ASSERT_EQ(Ask("tap m_AnswerButtons/" + name), "ok");
-        }
-        ASSERT_EQ(Ask("tap m_AnswerButtons/" + name), "ok");
-        lastButton_ = name;
-    }
-
     DriverProcess& app_;
     bool window_ = false;
     int initialCash_ = 0;
     std::string shots_;
-    std::string lastButton_;
+    StagePlayer stage_{app_, initialCash_};
 };
 
 std::string StageOf(int slot, int number) {

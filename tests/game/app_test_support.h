@@ -27,6 +27,7 @@
 #include "platform/frame_clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/input.h"
+#include "platform/desktop_share.h"
 #include "platform/kv_store.h"
 #include "platform/local_clock.h"
 #include "platform/main_thread_queue.h"
@@ -46,8 +47,10 @@ namespace AppTest {
 
 struct RecordingAnalytics : Platform::Analytics {
     std::vector<std::string> events;
-    void LogEvent(const std::string& name, const std::vector<Platform::AnalyticsParameter>& = {}) override {
+    std::vector<std::vector<Platform::AnalyticsParameter>> parameters; // of each event
+    void LogEvent(const std::string& name, const std::vector<Platform::AnalyticsParameter>& values = {}) override {
         events.push_back(name);
+        parameters.push_back(values);
     }
     void SetCollectionEnabled(bool) override {}
     void SetUserProperty(const std::string&, const std::string&) override {}
@@ -131,6 +134,7 @@ inline void ResetGameState() {
     Platform::OnlineServices::SetCurrent(nullptr);
     Platform::PurchaseService::SetCurrent(nullptr);
     Platform::Notifications::SetCurrent(nullptr);
+    Platform::ShareSheet::SetCurrent(nullptr);
     Platform::Screen::SetSafeAreaOverride(std::nullopt);
     while (Platform::MainThreadQueue::Pending() > 0) Platform::MainThreadQueue::Drain();
 }
@@ -151,6 +155,7 @@ protected:
         Platform::ActivityLog::Enable(true);
         Platform::Analytics::SetCurrent(&analytics_);
         Platform::Notifications::SetCurrent(&notifications_);
+        Platform::ShareSheet::SetCurrent(&share_);
     }
 
     void TearDown() override {
@@ -193,6 +198,7 @@ protected:
     PlatformTest::LogRecorder log_;
     RecordingAnalytics analytics_;
     Platform::InertNotifications notifications_;
+    Platform::DesktopShareSheet share_;
     std::unique_ptr<Platform::HeadlessBackend> backend_;
 };
 

@@ -16,12 +16,14 @@
 #include "metagame/title_test_support.h"
 #include "metagame/top_hud.h"
 #include "platform/button.h"
+#include "platform/culture.h"
 #include "platform/image.h"
 #include "platform/json.h"
 #include "platform/sprite.h"
 #include "platform/text.h"
 #include "puzzle/ingame_ui_controller.h"
 #include "ui/popup_alert.h"
+#include "ui/popup_confirm.h"
 
 namespace TitleTest {
 namespace {
@@ -295,19 +297,19 @@ struct ReviewCase {
 };
 
 TEST_F(StageClear, EverySixthPlayClosingAsksForAReviewUnlessAsked) {
-    int asked = 0;
-    PopupStageClear::showEnjoy = [&asked] { ++asked; };
+    const std::string question = Platform::Culture::ToUpper(ExtensionMethod::Locale("ENJOY_TITLE"));
     for (const ReviewCase& c : {ReviewCase{12, false, true}, ReviewCase{13, false, false}, ReviewCase{18, true, false}}) {
         App::AppCommon::SetIsReviewAsk(c.asked);
         PlayedToday(0, c.plays - 1);
         EndPlay(false);
         ClearReward().OnClose();
-        const int before = asked;
         Clear().OnClose();
-        EXPECT_EQ(asked - before, c.shows ? 1 : 0) << c.plays;
+        auto* confirm = dynamic_cast<PopupConfirm*>(PopupManager::GetCurrentPopup());
+        const bool asked = confirm && confirm->m_Title && confirm->m_Title->text() == question;
+        EXPECT_EQ(asked, c.shows) << c.plays;
+        if (confirm) confirm->OnClose();
         Frames(20);
     }
-    PopupStageClear::showEnjoy = nullptr;
 }
 
 } // namespace

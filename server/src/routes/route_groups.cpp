@@ -8,6 +8,7 @@ void AddAllRoutes(Router& router, RouteContext& context) {
     AddConfigRoutes(router, context);
     AddPushRoutes(router, context);
     AddAdminRoutes(router, context);
+    AddEventRoutes(router, context);
 }
 
 } // namespace OnlineService

@@ -113,5 +113,19 @@ TEST_F(AdminTest, RefusesBadUseAndWrongKeys) {
     EXPECT_EQ(Get("/messages/" + a.uid + ".json", a.Bearer()).body, "null");
 }
 
+TEST_F(AdminTest, TheAdminCommandPrintsTheCounts) {
+    const Account a = SignIn();
+    ASSERT_EQ(Post("/events", R"({"events": [{"name": "share", "time": "2026-12-24T12:00:00"}, {"name": "share", "time": "2026-12-24T12:01:00"}]})",
+                   a.Bearer())
+                  .status,
+              200);
+    const Run run = Admin({"events"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("2026-12-24"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("share"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"count\": 2"), std::string::npos) << run.output;
+}
+
+
 } // namespace
 } // namespace ServerTest
