@@ -76,11 +76,13 @@ TEST_F(SlackLogTest, TheEnableTableDropsTheTypesNotListed) {
 TEST_F(SlackLogTest, OneReportPerStackTraceWithThePayloadsMembers) {
     Start(listener_.Url("/services/T000/B000/secret"));
     SlackLog::SetupAddtionalData("player", "guest 7");
-    // One call site: the same stack trace with two messages.
-    for (const char* message : {"first failure", "second failure, same place"}) FailInAFrame(message);
+    // One call site: the same stack trace with two messages (a loop over a
+    // vector, which the compiler does not unroll into two call sites).
+    const std::vector<std::string> messages{"first failure", "second failure, same place"};
+    for (const std::string& message : messages) FailInAFrame(message);
     SlackLog::qelRemoteReporter()->WaitIdle();
     const auto received = listener_.Received();
-    ASSERT_EQ(received.size(), 1u);
+    ASSERT_EQ(received.size(), 1u) << received.back().body << "\n" << received.front().body;
     EXPECT_EQ(received[0].path, "/services/T000/B000/secret");
     EXPECT_EQ(received[0].Header("Content-Type"), "application/json");
     EXPECT_EQ(received[0].Header("Method"), "POST");

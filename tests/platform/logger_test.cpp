@@ -96,8 +96,9 @@ Captured LogOneFailure(const std::function<void()>& work) {
 }
 
 TEST(LoggerExceptions, CarryTheTypeAndTheTraceOfTheThrow) {
-    std::vector<Captured> same; // one call site, two messages
-    for (const char* message : {"first", "second"}) same.push_back(LogOneFailure([&] { ThrowFromHere(message); }));
+    std::vector<Captured> same; // one call site, two messages (a vector's loop is not unrolled)
+    const std::vector<std::string> messages{"first", "second"};
+    for (const std::string& message : messages) same.push_back(LogOneFailure([&] { ThrowFromHere(message); }));
     const Captured& first = same[0];
     const Captured& second = same[1];
     const Captured other = LogOneFailure([] { ThrowFromThere(); });
