@@ -19,11 +19,16 @@ std::function<void()>& FirstScreen() {
     static std::function<void()> show;
     return show;
 }
+std::function<void()>& AfterFirstScreen() {
+    static std::function<void()> then;
+    return then;
+}
 } // namespace
 
 void Wordlace::SetTitleScreen(TitleScreen* title) { Title() = title; }
 TitleScreen* Wordlace::titleScreen() { return Title(); }
 void Wordlace::SetFirstScreen(std::function<void()> show) { FirstScreen() = std::move(show); }
+void Wordlace::SetAfterFirstScreen(std::function<void()> then) { AfterFirstScreen() = std::move(then); }
 void Wordlace::SetStartLanguage(std::optional<ELanguage> language) { StartLanguage() = language; }
 
 // --- hooks ---
@@ -71,6 +76,7 @@ Platform::Routine Wordlace::Co_InitProcess() {
     HideLoading();
     SendEvent("funnel_init_1");
     ShowTitle();
+    if (AfterFirstScreen()) AfterFirstScreen()();
     StartRoutine(Co_InitializeCloud());
     SendEvent("funnel_init_2");
     co_await Co_InitializeAds();

@@ -58,6 +58,8 @@ public:
     // What ShowTitle does while there is no title screen (the developer's
     // stage start); nothing by default.
     static void SetFirstScreen(std::function<void()> show);
+    // Called once, when start-up has shown the first screen (notices over it).
+    static void SetAfterFirstScreen(std::function<void()> then);
     // A language that replaces Korean at start-up (the developer's option); none: Korean.
     static void SetStartLanguage(std::optional<ELanguage> language);
 

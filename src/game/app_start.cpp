@@ -2,6 +2,7 @@
 
 #include "app/wordlace.h"
 #include "game/dev_stage.h"
+#include "game/storage_notice.h"
 #include "metagame/title_popups.h"
 #include "metagame/title_ui_controller.h"
 #include "metagame/top_hud.h"
@@ -64,6 +65,7 @@ bool StartGame(const StartOptions& options) {
     } else {
         Wordlace::SetFirstScreen([size, stage] { DevStage::Play(size, stage); });
     }
+    Wordlace::SetAfterFirstScreen([] { ShowUnsavedProgressNotice(); });
     return Wordlace::Create() != nullptr;
 }
 

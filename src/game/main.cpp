@@ -15,6 +15,7 @@
 #include "platform/driver.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/instance_lock.h"
 #include "platform/kv_store.h"
 #include "platform/local_clock.h"
 #include "platform/logger.h"
@@ -105,12 +106,27 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, bool& ver
     return true;
 }
 
-void OpenStorage(const Options& options) {
+// False when another game already plays on this data folder: it was asked to
+// bring its window to the front, and this start leaves (one line on stderr).
+bool OpenStorage(const Options& options, Platform::Backend& backend) {
     if (!options.dataDir.empty()) Platform::Paths::SetDataDirOverride(options.dataDir);
+    const std::string data = Platform::Paths::DataDir();
+    const bool haveData = Platform::Paths::EnsureDir(data);
+    if (haveData && Platform::InstanceLock::Acquire(data) == Platform::InstanceLock::Claim::OtherRunning) {
+        std::fprintf(stderr, "wordlace: the game is already running on %s; its window was brought to the front\n",
+                     data.c_str());
+        return false;
+    }
+    Platform::InstanceLock::SetOnShowRequest([&backend] { backend.RaiseWindow(); });
     if (Platform::Paths::EnsureDir(Platform::Paths::StateDir())) {
         Platform::Logger::SetLogFile(Platform::Paths::StateDir() + "/wordlace.log");
     }
-    if (Platform::Paths::EnsureDir(Platform::Paths::DataDir())) Platform::Prefs::Open(Platform::Paths::PrefsFile());
+    // Without a folder the store lives in memory from the start.
+    Platform::Prefs::Open(haveData ? Platform::Paths::PrefsFile() : std::string(":memory:"));
+    if (!Platform::Prefs::IsPersistent()) {
+        Debug::LogErrorf("Storage: the data folder {} cannot be written; this session's progress is not saved", data);
+    }
+    return true;
 }
 
 // False when the game cannot start (logged).
@@ -149,7 +165,7 @@ int RunHeadless(const Options& options) {
         std::fprintf(stderr, "wordlace: cannot start the headless renderer\n");
         return 1;
     }
-    OpenStorage(options);
+    if (!OpenStorage(options, *backend)) return 0;
     Platform::ActivityLog::Enable(true);
     if (!StartScene(options)) return 2;
     // Scripts start after the app's first frame.
@@ -158,6 +174,7 @@ int RunHeadless(const Options& options) {
     const int status = driver.Run(*in);
     App::ShutDownDesktopServices();
     Platform::Prefs::Flush();
+    Platform::InstanceLock::Release();
     return status;
 }
 
@@ -183,11 +200,12 @@ int RunWindow(const Options& options) {
     }
     // Audio only once there is a window: without one, the one line above is all that is said.
     std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
-    OpenStorage(options);
+    if (!OpenStorage(options, *backend)) return 0;
     if (!StartScene(options)) return 2;
     const int status = options.script.empty() ? backend->Run() : RunWindowScript(*backend, options);
     App::ShutDownDesktopServices();
     Platform::Prefs::Flush();
+    Platform::InstanceLock::Release();
     return status;
 }
 

@@ -32,6 +32,8 @@ public:
     virtual std::string GetClipboardText() = 0;
     virtual void StartTextInput() = 0;
     virtual void StopTextInput() = 0;
+    // Brings the game's window to the front (another start of the game asked); nothing without one.
+    virtual void RaiseWindow() {}
 
     // Installs the scene's frame hooks, the current renderer and app control.
     void Install();

@@ -95,6 +95,8 @@ OpenResult OpenOurs(const std::string& path, sqlite3*& out, std::string& reason)
     const std::string check = QueryText(db, "PRAGMA quick_check");
     if (check.empty()) return failFromCode();
     if (check != "ok") return fail(OpenResult::Damaged, check);
+    // A write-protected file opens for reading only; every later write would fail.
+    if (!memory && sqlite3_db_readonly(db, "main") == 1) return fail(OpenResult::Unavailable, "the store is read-only");
     // A store of the same name but another shape is not ours; look before
     // anything is written to it.
     const std::string columns = QueryText(db, "SELECT group_concat(name, ',') FROM pragma_table_info('prefs')");
@@ -278,6 +280,12 @@ bool Prefs::IsOpen() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     return s.db != nullptr && !s.openedByUse;
+}
+
+bool Prefs::IsPersistent() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.db != nullptr && s.path != kMemoryPath;
 }
 
 std::string Prefs::Path() {

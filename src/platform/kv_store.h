@@ -26,6 +26,8 @@ public:
     static bool Open(const std::string& path);
     static void Close();
     static bool IsOpen();
+    // Open on a file: values outlive the process (false when kept in memory).
+    static bool IsPersistent();
     static std::string Path();
 
     static int GetInt(const std::string& key, int defaultValue = 0);

@@ -85,6 +85,11 @@ public:
     }
 
     void SetTargetFrameRate(int fps) override { targetFps_ = std::clamp(fps, 0, 240); }
+    void RaiseWindow() override {
+        SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+
     void SetFullScreen(bool fullScreen) override {
         SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         UpdateSize();
