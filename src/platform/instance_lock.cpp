@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
-#include <fcntl.h>
-
+#include <filesystem>
+#include <functional>
 #include <optional>
+
+#include <fmt/format.h>
 
 #include "platform/frame_loop.h"
 #include "platform/logger.h"
@@ -16,12 +19,10 @@
 namespace Platform {
 namespace {
 
-constexpr const char* kSocketName = "wordlace.instance";
 constexpr char kShow[] = "show\n";
 
 struct LockState {
     int listening = -1;
-    std::string path;
     std::function<void()> onShow;
     std::optional<FrameLoop::HookId> hook;
 };
@@ -31,19 +32,24 @@ LockState& State() {
     return state;
 }
 
-bool Address(const std::string& path, sockaddr_un& address) {
+// An abstract socket (no file: nothing is left behind by a kill, nothing lands
+// in the folder, and a read-only folder serves as well) named for the folder.
+socklen_t Address(const std::string& dataDir, sockaddr_un& address) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(dataDir, error);
+    if (error) folder = dataDir;
+    const std::string name = fmt::format("wordlace-{:016x}", std::hash<std::string>{}(folder.string()));
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
 
 // True when a game answers on path; it has then been asked to show itself.
-bool AskRunningGame(const sockaddr_un& address) {
+bool AskRunningGame(const sockaddr_un& address, socklen_t length) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
     if (connected && write(fd, kShow, sizeof kShow - 1) < 0) Debug::LogWarningf("InstanceLock: cannot ask the running game: {}", std::strerror(errno));
     close(fd);
     return connected;
@@ -54,24 +60,17 @@ bool AskRunningGame(const sockaddr_un& address) {
 InstanceLock::Claim InstanceLock::Acquire(const std::string& dataDir) {
     LockState& s = State();
     Release();
-    const std::string path = dataDir + "/" + kSocketName;
     sockaddr_un address;
-    if (!Address(path, address)) {
-        Debug::LogWarningf("InstanceLock: the data folder's path is too long for a socket ({}); a second start is not kept out",
-                           path);
-        return Claim::Unavailable;
-    }
-    if (AskRunningGame(address)) return Claim::OtherRunning;
-    // Nobody answers: a socket file left by a game that was killed.
-    unlink(path.c_str());
+    const socklen_t length = Address(dataDir, address);
+    if (AskRunningGame(address, length)) return Claim::OtherRunning;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
-        Debug::LogWarningf("InstanceLock: cannot listen on {}: {}; a second start is not kept out", path, std::strerror(errno));
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(fd, 4) != 0) {
+        Debug::LogWarningf("InstanceLock: cannot listen for later starts on {}: {}; a second start is not kept out",
+                           dataDir, std::strerror(errno));
         if (fd >= 0) close(fd);
         return Claim::Unavailable;
     }
     s.listening = fd;
-    s.path = path;
     s.hook = FrameLoop::AddHook(FramePhase::Input, [] { Poll(); });
     return Claim::Owner;
 }
@@ -94,12 +93,8 @@ void InstanceLock::Release() {
     LockState& s = State();
     if (s.hook) FrameLoop::RemoveHook(*s.hook);
     s.hook.reset();
-    if (s.listening >= 0) {
-        close(s.listening);
-        unlink(s.path.c_str());
-    }
+    if (s.listening >= 0) close(s.listening);
     s.listening = -1;
-    s.path.clear();
 }
 
 } // namespace Platform

@@ -1,7 +1,7 @@
 // One game per data folder. The first start claims the folder and listens on
-// a local socket in it; a later start on the same folder asks that game to
-// bring its window to the front, and leaves instead of playing on a profile it
-// could not save.
+// a local socket named for it; a later start on the same folder asks that game
+// to bring its window to the front, and leaves instead of playing on a profile
+// it could not save.
 // Main thread only.
 #pragma once
 
