@@ -108,16 +108,17 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, bool& ver
 
 // False when another game already plays on this data folder: it was asked to
 // bring its window to the front, and this start leaves (one line on stderr).
-bool OpenStorage(const Options& options, Platform::Backend& backend) {
+// Without a backend (no game to play) the folder is not claimed.
+bool OpenStorage(const Options& options, Platform::Backend* backend) {
     if (!options.dataDir.empty()) Platform::Paths::SetDataDirOverride(options.dataDir);
     const std::string data = Platform::Paths::DataDir();
     const bool haveData = Platform::Paths::EnsureDir(data);
-    if (haveData && Platform::InstanceLock::Acquire(data) == Platform::InstanceLock::Claim::OtherRunning) {
+    if (backend && haveData && Platform::InstanceLock::Acquire(data) == Platform::InstanceLock::Claim::OtherRunning) {
         std::fprintf(stderr, "wordlace: the game is already running on %s; its window was brought to the front\n",
                      data.c_str());
         return false;
     }
-    Platform::InstanceLock::SetOnShowRequest([&backend] { backend.RaiseWindow(); });
+    if (backend) Platform::InstanceLock::SetOnShowRequest([backend] { backend->RaiseWindow(); });
     if (Platform::Paths::EnsureDir(Platform::Paths::StateDir())) {
         Platform::Logger::SetLogFile(Platform::Paths::StateDir() + "/wordlace.log");
     }
@@ -165,7 +166,7 @@ int RunHeadless(const Options& options) {
         std::fprintf(stderr, "wordlace: cannot start the headless renderer\n");
         return 1;
     }
-    if (!OpenStorage(options, *backend)) return 0;
+    if (!OpenStorage(options, backend.get())) return 0;
     Platform::ActivityLog::Enable(true);
     if (!StartScene(options)) return 2;
     // Scripts start after the app's first frame.
@@ -200,7 +201,7 @@ int RunWindow(const Options& options) {
     }
     // Audio only once there is a window: without one, the one line above is all that is said.
     std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
-    if (!OpenStorage(options, *backend)) return 0;
+    if (!OpenStorage(options, backend.get())) return 0;
     if (!StartScene(options)) return 2;
     const int status = options.script.empty() ? backend->Run() : RunWindowScript(*backend, options);
     App::ShutDownDesktopServices();
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
         Platform::LocalClock::SetNow(now);
     }
     if (options.deliverReminders) {
-        OpenStorage(options);
+        OpenStorage(options, nullptr);
         return App::DeliverDueReminders();
     }
     return options.headless ? RunHeadless(options) : RunWindow(options);
