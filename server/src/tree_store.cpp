@@ -1,8 +1,7 @@
 #include "tree_store.h"
 
+#include "json_splice.h"
 #include "log.h"
-
-#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <unordered_map>
@@ -10,8 +9,6 @@
 namespace OnlineService {
 
 namespace {
-
-using Document = nlohmann::ordered_json;
 
 // A node while a read assembles stored documents into one object.
 struct Assembly {
@@ -30,23 +27,6 @@ struct Assembly {
         child.key = std::string(name);
         index.emplace(child.key, &child);
         return child;
-    }
-
-    void AppendTo(std::string& out) const {
-        if (raw) {
-            out += *raw;
-            return;
-        }
-        out += '{';
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            if (i > 0) {
-                out += ',';
-            }
-            out += Document(children[i]->key).dump();
-            out += ':';
-            children[i]->AppendTo(out);
-        }
-        out += '}';
     }
 };
 
@@ -69,80 +49,9 @@ std::vector<std::string> Below(const TreePath& path, const std::string& holder) 
     return {path.segments.begin() + static_cast<std::ptrdiff_t>(depth), path.segments.end()};
 }
 
-bool IsIndex(const Document& array, const std::string& segment, std::size_t* index) {
-    if (segment.empty() || segment.size() > 9 || segment.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    *index = std::stoul(segment);
-    return *index < array.size();
-}
-
-// Null when the document has nothing at `segments`.
-template <typename D> // Document or const Document
-D* Find(D& document, const std::vector<std::string>& segments) {
-    D* at = &document;
-    for (const auto& segment : segments) {
-        std::size_t index = 0;
-        if (at->is_object()) {
-            const auto found = at->find(segment);
-            if (found == at->end()) {
-                return nullptr;
-            }
-            at = &*found;
-        } else if (at->is_array() && IsIndex(*at, segment, &index)) {
-            at = &(*at)[index];
-        } else {
-            return nullptr;
-        }
-    }
-    return at;
-}
-
-// The slot for `segment` in `at`, making `at` an object when it is neither
-// one nor an array with that index.
-Document& Slot(Document& at, const std::string& segment) {
-    std::size_t index = 0;
-    if (at.is_array() && IsIndex(at, segment, &index)) {
-        return at[index];
-    }
-    if (!at.is_object()) {
-        at = Document::object();
-    }
-    return at[segment];
-}
-
-void SetIn(Document& document, const std::vector<std::string>& segments, Document value) {
-    Document* at = &document;
-    for (const auto& segment : segments) {
-        at = &Slot(*at, segment);
-    }
-    *at = std::move(value);
-}
-
-void EraseIn(Document& document, const std::vector<std::string>& segments) {
-    if (segments.empty()) {
-        return;
-    }
-    const std::vector<std::string> parentPath(segments.begin(), segments.end() - 1);
-    Document* parent = Find(document, parentPath);
-    if (!parent) {
-        return;
-    }
-    std::size_t index = 0;
-    if (parent->is_object()) {
-        parent->erase(segments.back());
-    } else if (parent->is_array() && IsIndex(*parent, segments.back(), &index)) {
-        parent->erase(index);
-    }
-}
-
-Document ParseStored(const StoredNode& node) {
-    try {
-        return Document::parse(node.raw);
-    } catch (const nlohmann::json::exception& e) {
-        LogError("stored document at {} is damaged: {}", Printable(node.path), e.what());
-        throw StorageError("stored document at " + node.path + " is damaged");
-    }
+[[noreturn]] void Damaged(const StoredNode& node, const std::exception& e) {
+    LogError("stored document at {} is damaged: {}", Printable(node.path), e.what());
+    throw StorageError("stored document at " + node.path + " is damaged");
 }
 
 // The stored document at `path` or above it, if there is one.
@@ -158,18 +67,68 @@ const StoredNode* Holder(const std::vector<StoredNode>& nodes, const TreePath& p
 
 } // namespace
 
-std::string ReadTree(StoreTxn& txn, const TreePath& path) {
-    const std::vector<StoredNode> nodes = txn.LoadNodes(path.SelfAndAncestors(), path.text);
+void TreeAnswer::Add(std::string text) {
+    size_ += text.size();
+    if (!parts_.empty() && !parts_.back().raw) {
+        parts_.back().text += text;
+    } else {
+        parts_.push_back({std::move(text), nullptr});
+    }
+}
+
+void TreeAnswer::AddRaw(const std::string& raw) {
+    size_ += raw.size();
+    parts_.push_back({"", &raw});
+}
+
+std::string TreeAnswer::Text() const {
+    if (parts_.size() == 1) {
+        return parts_[0].raw ? *parts_[0].raw : parts_[0].text;
+    }
+    std::string out;
+    out.reserve(size_);
+    for (const Part& part : parts_) {
+        out += part.raw ? *part.raw : part.text;
+    }
+    return out;
+}
+
+bool TreeAnswer::Next(std::string& out, std::size_t budget) {
+    std::size_t given = 0;
+    while (part_ < parts_.size() && given < budget) {
+        const std::string& text = parts_[part_].raw ? *parts_[part_].raw : parts_[part_].text;
+        const std::size_t take = std::min(budget - given, text.size() - offset_);
+        out.append(text, offset_, take);
+        given += take;
+        offset_ += take;
+        if (offset_ == text.size()) {
+            ++part_;
+            offset_ = 0;
+        }
+    }
+    return part_ < parts_.size();
+}
+
+std::shared_ptr<TreeAnswer> ReadTreeAnswer(StoreTxn& txn, const TreePath& path) {
+    auto answer = std::make_shared<TreeAnswer>();
+    answer->nodes_ = txn.LoadNodes(path.SelfAndAncestors(), path.text);
+    const std::vector<StoredNode>& nodes = answer->nodes_;
     if (const StoredNode* holder = Holder(nodes, path); holder && !path.IsRoot()) {
         if (holder->path == path.text) {
-            return holder->raw;
+            answer->AddRaw(holder->raw);
+            return answer;
         }
-        const Document document = ParseStored(*holder);
-        const Document* found = Find(document, Below(path, holder->path));
-        return found ? found->dump() : "null";
+        try {
+            const auto found = FindJsonValue(holder->raw, Below(path, holder->path));
+            answer->Add(found ? holder->raw.substr(found->begin, found->end - found->begin) : "null");
+        } catch (const JsonTextError& e) {
+            Damaged(*holder, e);
+        }
+        return answer;
     }
     if (nodes.empty()) {
-        return "null";
+        answer->Add("null");
+        return answer;
     }
     Assembly top;
     const std::size_t skip = path.IsRoot() ? 0 : path.text.size() + 1;
@@ -180,10 +139,35 @@ std::string ReadTree(StoreTxn& txn, const TreePath& path) {
         }
         at->raw = &node.raw;
     }
-    std::string out;
-    top.AppendTo(out);
-    return out;
+    // Depth first, with a stack of its own: paths are at most 32 deep, but
+    // the walk needs no recursion for that.
+    struct Step {
+        const Assembly* node;
+        std::size_t next = 0;
+    };
+    std::vector<Step> stack{{&top}};
+    answer->Add("{");
+    while (!stack.empty()) {
+        Step& step = stack.back();
+        if (step.next == step.node->children.size()) {
+            answer->Add("}");
+            stack.pop_back();
+            continue;
+        }
+        const Assembly& child = *step.node->children[step.next];
+        // Keys are path segments, which never need escaping.
+        answer->Add((step.next++ > 0 ? ",\"" : "\"") + child.key + "\":");
+        if (child.raw) {
+            answer->AddRaw(*child.raw);
+        } else {
+            answer->Add("{");
+            stack.push_back({&child});
+        }
+    }
+    return answer;
 }
+
+std::string ReadTree(StoreTxn& txn, const TreePath& path) { return ReadTreeAnswer(txn, path)->Text(); }
 
 void WriteTree(StoreTxn& txn, const TreePath& path, const std::optional<std::string>& raw) {
     if (path.IsRoot()) {
@@ -197,13 +181,12 @@ void WriteTree(StoreTxn& txn, const TreePath& path, const std::optional<std::str
     const std::vector<StoredNode> nodes = txn.LoadNodes(path.SelfAndAncestors(), path.text);
     const StoredNode* holder = Holder(nodes, path);
     if (holder && holder->path != path.text) {
-        Document document = ParseStored(*holder);
-        if (raw) {
-            SetIn(document, Below(path, holder->path), Document::parse(*raw));
-        } else {
-            EraseIn(document, Below(path, holder->path));
+        const std::vector<std::string> below = Below(path, holder->path);
+        try {
+            txn.WriteNode({holder->path, holder->seq, raw ? SetJsonValue(holder->raw, below, *raw) : EraseJsonValue(holder->raw, below)});
+        } catch (const JsonTextError& e) {
+            Damaged(*holder, e);
         }
-        txn.WriteNode({holder->path, holder->seq, document.dump()});
         return;
     }
     // A replaced node keeps its place among its siblings; so does a node

@@ -5,13 +5,25 @@
 
 namespace OnlineService {
 
+namespace {
+
+constexpr std::size_t kStreamAbove = 64 * 1024;
+constexpr std::size_t kStreamPiece = 64 * 1024;
+
+} // namespace
+
 void AddTreeRoutes(Router& router, RouteContext& context) {
     // No other route ends in ".json".
     router.Add("GET", "/*.json", [&context](const HttpRequest& req, HttpResponse& res) {
         const TreePath path = context.TreePathFor(req, Verb::Read);
-        std::string out;
-        context.store.Read([&](StoreTxn& txn) { out = ReadTree(txn, path); });
-        SendJson(res, std::move(out));
+        std::shared_ptr<TreeAnswer> answer;
+        context.store.Read([&](StoreTxn& txn) { answer = ReadTreeAnswer(txn, path); });
+        if (answer->Size() <= kStreamAbove) {
+            SendJson(res, answer->Text());
+            return;
+        }
+        // Large answers leave piece by piece from the loaded documents.
+        res.stream = [answer](std::string& out) { return answer->Next(out, kStreamPiece); };
     });
     router.Add("PUT", "/*.json", [&context](const HttpRequest& req, HttpResponse& res) {
         const TreePath path = context.TreePathFor(req, Verb::Write);

@@ -83,6 +83,23 @@ TEST_F(TreeTest, ReadsAndWritesInsideAStoredDocument) {
     EXPECT_EQ(Get(Users("/steps"), user_.Bearer()).body, R"({"a":{"x":"y"},"b":2})");
 }
 
+// A write or removal inside a document changes only its own bytes: no
+// sibling is rounded, normalised, respaced or merged.
+TEST_F(TreeTest, WritesInsideADocumentKeepEverySiblingByteExact) {
+    const std::string stored = R"({ "big": 123456789012345678901234567890, "neg": -0, "f": 1.10, "e": 1E+2,)"
+                               R"( "dup": 1, "dup": 2, "s": "\u00e9\/", "list": [ 1 , 2 ] ,"steps":{"a":1}})";
+    ASSERT_EQ(Put(Users(), stored, user_.Bearer()).status, 200);
+    EXPECT_EQ(Get(Users("/big"), user_.Bearer()).body, "123456789012345678901234567890");
+    EXPECT_EQ(Get(Users("/dup"), user_.Bearer()).body, "2");
+    EXPECT_EQ(Get(Users("/list"), user_.Bearer()).body, "[ 1 , 2 ]");
+    ASSERT_EQ(Put(Users("/steps/a"), "2.50", user_.Bearer()).status, 200);
+    ASSERT_EQ(Put(Users("/level"), "7", user_.Bearer()).status, 200);
+    ASSERT_EQ(Delete(Users("/f"), user_.Bearer()).status, 200);
+    EXPECT_EQ(Get(Users(), user_.Bearer()).body,
+              R"({ "big": 123456789012345678901234567890, "neg": -0, "e": 1E+2,)"
+              R"( "dup": 1, "dup": 2, "s": "\u00e9\/", "list": [ 1 , 2 ] ,"steps":{"a":2.50},"level":7})");
+}
+
 TEST_F(TreeTest, WriteAboveStoredPathsReplacesThem) {
     const std::string op = OperatorAuth();
     ASSERT_EQ(Put(Messages("/m1"), R"({"type":1})", op).status, 200);
