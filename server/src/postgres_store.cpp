@@ -9,7 +9,9 @@
 
 #include <pqxx/pqxx>
 
+#include <array>
 #include <map>
+#include <optional>
 
 namespace OnlineService {
 
@@ -41,6 +43,13 @@ const std::map<std::string, std::string> kStatements = {
               "ON CONFLICT (path) DO UPDATE SET seq = EXCLUDED.seq, raw = EXCLUDED.raw"},
     {"replace_raw", "UPDATE nodes SET raw = $2 WHERE path = $1"},
     {"next_seq", "SELECT nextval('node_seq')"},
+    {"subtree_bytes", "SELECT COALESCE(SUM(octet_length(raw)), 0) FROM nodes WHERE path = $1 OR (path >= $2 AND path < $3)"},
+    {"size_bytes", "SELECT pg_database_size(current_database())"},
+    // A whole document replaced in one round trip: its locks and the update
+    // in one statement, outside an explicit transaction.
+    {"replace_document", "WITH locks AS MATERIALIZED (SELECT pg_advisory_xact_lock_shared($3), "
+                         "pg_advisory_xact_lock_shared($4), pg_advisory_xact_lock($5)) "
+                         "UPDATE nodes SET raw = $2 FROM locks WHERE path = $1"},
     {"insert_account", "INSERT INTO accounts (uid, refresh_hash, created) VALUES ($1, $2, $3)"},
     {"account_by_refresh", "SELECT uid FROM accounts WHERE refresh_hash = $1"},
     {"accounts_after", "SELECT uid FROM accounts WHERE uid > $1 ORDER BY uid LIMIT $2"},
@@ -83,6 +92,17 @@ std::int64_t LockKey(std::string_view prefix) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
     return static_cast<std::int64_t>(hash);
+}
+
+// The lock keys that Write({path}) takes for a path two or more levels
+// deep: shared on "" and the first level, exclusive on the second.
+std::optional<std::array<std::int64_t, 3>> ThreeLevelLocks(const std::string& path) {
+    const std::size_t first = path.find('/');
+    if (path.empty() || first == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::size_t second = path.find('/', first + 1);
+    return std::array<std::int64_t, 3>{LockKey(""), LockKey(path.substr(0, first)), LockKey(path.substr(0, second))};
 }
 
 // For each path: shared locks on its prefixes above level min(depth, 2),
@@ -145,6 +165,12 @@ public:
     bool ReplaceRaw(const std::string& path, const std::string& raw) override {
         return t_.exec_prepared("replace_raw", path, raw).affected_rows() > 0;
     }
+
+    std::int64_t SubtreeBytes(const std::string& path) override {
+        return t_.exec_prepared1("subtree_bytes", path, BelowLow(path), BelowHigh(path))[0].as<std::int64_t>();
+    }
+
+    std::int64_t SizeBytes() override { return t_.exec_prepared1("size_bytes")[0].as<std::int64_t>(); }
 
     std::int64_t NextSeq() override { return t_.exec_prepared1("next_seq")[0].as<std::int64_t>(); }
 
@@ -250,6 +276,19 @@ public:
             work(txn);
             t.commit();
         });
+    }
+
+    bool ReplaceDocument(const std::string& path, const std::string& raw) override {
+        const auto keys = ThreeLevelLocks(path);
+        if (!keys) {
+            return Store::ReplaceDocument(path, raw);
+        }
+        bool replaced = false;
+        Run([&](pqxx::connection& connection) {
+            pqxx::nontransaction t(connection);
+            replaced = t.exec_prepared("replace_document", path, raw, (*keys)[0], (*keys)[1], (*keys)[2]).affected_rows() > 0;
+        });
+        return replaced;
     }
 
 private:

@@ -223,6 +223,17 @@ public:
         return sqlite3_changes(c_.Handle()) > 0;
     }
 
+    std::int64_t SubtreeBytes(const std::string& path) override {
+        Query query(c_, "SELECT COALESCE(SUM(length(CAST(raw AS BLOB))), 0) FROM nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)");
+        query.Bind(1, path).Bind(2, BelowLow(path)).Bind(3, BelowHigh(path));
+        return query.Step() ? query.Int(0) : 0;
+    }
+
+    std::int64_t SizeBytes() override {
+        Query query(c_, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+        return query.Step() ? query.Int(0) : 0;
+    }
+
     std::int64_t NextSeq() override {
         Query query(c_, "UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE name = 'node_seq' RETURNING value");
         if (!query.Step()) {

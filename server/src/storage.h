@@ -67,6 +67,10 @@ public:
     // false when there is no such row.
     virtual bool ReplaceRaw(const std::string& path, const std::string& raw) = 0;
     virtual std::int64_t NextSeq() = 0;
+    // Bytes of the documents at `path` and below it.
+    virtual std::int64_t SubtreeBytes(const std::string& path) = 0;
+    // Bytes the store takes on disk (for the operator's metrics).
+    virtual std::int64_t SizeBytes() = 0;
 
     virtual void InsertAccount(const std::string& uid, const std::string& refreshHash, std::int64_t created) = 0;
     virtual std::optional<std::string> AccountByRefresh(const std::string& refreshHash) = 0;
@@ -107,6 +111,14 @@ public:
     // tree paths the work changes, so concurrent writers of the same subtree
     // take turns.
     virtual void Write(const std::vector<std::string>& lockPaths, const TxnWork& work) = 0;
+    // Replaces the text of the document stored at exactly `path`, taking
+    // the same turn as Write({path}); false, with nothing changed, when no
+    // document is stored at exactly that path.
+    virtual bool ReplaceDocument(const std::string& path, const std::string& raw) {
+        bool replaced = false;
+        Write({path}, [&](StoreTxn& txn) { replaced = txn.ReplaceRaw(path, raw); });
+        return replaced;
+    }
 };
 
 // When a SQLite commit returns: Normal, in the log in the system's cache

@@ -1,5 +1,5 @@
-// The service's own routes: GET /health for anyone, and the operator's
-// POST /admin/broadcast of one message to every user.
+// The service's own routes: GET /health for anyone; the operator's
+// GET /metrics and POST /admin/broadcast of one message to every user.
 #include "routes/route_groups.h"
 
 #include "log.h"
@@ -51,6 +51,15 @@ void AddAdminRoutes(Router& router, RouteContext& context) {
     router.Add("GET", "/health", [&context](const HttpRequest&, HttpResponse& res) {
         context.store.Read([](StoreTxn& txn) { txn.Meta("token_secret"); });
         SendJson(res, R"({"status":"ok"})");
+    });
+    // Prometheus text format; scrapers send the operator key as their
+    // Authorization header.
+    router.Add("GET", "/metrics", [&context](const HttpRequest& req, HttpResponse& res) {
+        context.Require(req, Role::Operator);
+        std::int64_t storeBytes = 0;
+        context.store.Read([&](StoreTxn& txn) { storeBytes = txn.SizeBytes(); });
+        res.contentType = "text/plain; version=0.0.4";
+        res.body = context.metrics.Render(storeBytes);
     });
     router.Add("POST", "/admin/broadcast",
                [&context](const HttpRequest& req, HttpResponse& res) { Broadcast(context, req, res); });

@@ -15,7 +15,8 @@ void SendAuth(const RouteContext& context, HttpResponse& res, const std::string&
 } // namespace
 
 void AddAuthRoutes(Router& router, RouteContext& context) {
-    router.Add("POST", "/auth/anonymous", [&context](const HttpRequest&, HttpResponse& res) {
+    router.Add("POST", "/auth/anonymous", [&context](const HttpRequest& req, HttpResponse& res) {
+        context.LimitSignUps(req);
         const std::string uid = RandomId(16);
         const std::string refresh = RandomId(32);
         context.store.Write({}, [&](StoreTxn& txn) { txn.InsertAccount(uid, Sha256Hex(refresh), Now()); });

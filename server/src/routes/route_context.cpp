@@ -2,9 +2,33 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <ctime>
 
 namespace OnlineService {
+
+RouteContext::RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics)
+    : settings(settings), store(store), signer(signer), metrics(metrics),
+      userWrites_(settings.userWriteRate, settings.userWriteRate * 10.0), signUps_(settings.signupRate / 60.0, settings.signupRate) {}
+
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void RouteContext::LimitWrites(const Caller& caller) {
+    if (caller.role != Role::User) {
+        return;
+    }
+    if (const int wait = userWrites_.Take(caller.uid, SteadyMs()); wait > 0) {
+        throw Refusal{429, "too many writes; try again later", Describe(caller), wait};
+    }
+}
+
+void RouteContext::LimitSignUps(const HttpRequest& req) {
+    if (const int wait = signUps_.Take(req.peer, SteadyMs()); wait > 0) {
+        throw Refusal{429, "too many sign-ups from this address; try again later", "from " + req.peer, wait};
+    }
+}
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -53,7 +77,7 @@ Caller RouteContext::Require(const HttpRequest& req, Role role) const {
     return caller;
 }
 
-TreePath RouteContext::TreePathFor(const HttpRequest& req, Verb verb) const {
+TreePath RouteContext::TreePathFor(const HttpRequest& req, Verb verb, Caller* who) const {
     std::string reason;
     const auto path = ParseTreePath(req.capture, &reason);
     if (!path) {
@@ -68,6 +92,9 @@ TreePath RouteContext::TreePathFor(const HttpRequest& req, Verb verb) const {
     }
     if (verb != Verb::Read && path->IsRoot()) {
         throw Refusal{400, "the root cannot be replaced or removed", Describe(caller)};
+    }
+    if (who) {
+        *who = caller;
     }
     return *path;
 }

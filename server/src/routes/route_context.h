@@ -6,6 +6,7 @@
 #include "http/metrics.h"
 #include "http/router.h"
 #include "json_check.h"
+#include "rate_limit.h"
 #include "settings.h"
 #include "storage.h"
 #include "tokens.h"
@@ -23,22 +24,35 @@ using Json = nlohmann::ordered_json;
 
 class RouteContext {
 public:
-    RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics)
-        : settings(settings), store(store), signer(signer), metrics(metrics) {}
+    RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics);
 
     // The caller's credentials, checked: 401 for a bad token or key.
     Caller Identify(const HttpRequest& req) const;
     // The caller when it has `role`: 401 without credentials, 403 with others.
     Caller Require(const HttpRequest& req, Role role) const;
     // req.capture as a tree path that the caller may use with `verb`:
-    // 400 for a bad path, 401/403 for a caller without access.
-    TreePath TreePathFor(const HttpRequest& req, Verb verb) const;
+    // 400 for a bad path, 401/403 for a caller without access. The caller
+    // goes to *caller when given.
+    TreePath TreePathFor(const HttpRequest& req, Verb verb, Caller* caller = nullptr) const;
+
+    // 429 with Retry-After when a user writes faster than the setting;
+    // the operator is not limited.
+    void LimitWrites(const Caller& caller);
+    // 429 with Retry-After when one client address signs up too often.
+    void LimitSignUps(const HttpRequest& req);
 
     const Settings& settings;
     Store& store;
     const TokenSigner& signer;
     Metrics& metrics;
+
+private:
+    RateLimiter userWrites_;
+    RateLimiter signUps_;
 };
+
+// Milliseconds of a steady clock, for rate limits.
+std::int64_t SteadyMs();
 
 std::int64_t Now();
 // "anonymous", "user <uid>", "operator": for log lines.

@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kStreamAbove = 64 * 1024;
 constexpr std::size_t kStreamPiece = 64 * 1024;
 
+std::string QuotaReason(std::size_t quota) { return "over the storage quota of " + std::to_string(quota) + " bytes per user"; }
+
 } // namespace
 
 void AddTreeRoutes(Router& router, RouteContext& context) {
@@ -26,16 +28,38 @@ void AddTreeRoutes(Router& router, RouteContext& context) {
         res.stream = [answer](std::string& out) { return answer->Next(out, kStreamPiece); };
     });
     router.Add("PUT", "/*.json", [&context](const HttpRequest& req, HttpResponse& res) {
-        const TreePath path = context.TreePathFor(req, Verb::Write);
+        Caller caller;
+        const TreePath path = context.TreePathFor(req, Verb::Write, &caller);
+        context.LimitWrites(caller);
         std::optional<std::string> raw;
         if (!CheckBody(req.body).isNull) {
             raw = req.body;
         }
-        context.store.Write({path.text}, [&](StoreTxn& txn) { WriteTree(txn, path, raw); });
+        const std::size_t quota = context.settings.userQuota;
+        const bool counted = caller.role == Role::User && raw;
+        if (counted && raw->size() > quota) {
+            throw Refusal{413, QuotaReason(quota), Describe(caller)};
+        }
+        // A user's own record replaced whole is all that user keeps, so it
+        // needs no count; below it, the subtree is counted after the write.
+        const bool whole = !counted || path.segments.size() == 2;
+        if (raw && whole && context.store.ReplaceDocument(path.text, *raw)) {
+            SendJson(res, *raw);
+            return;
+        }
+        const std::string userRoot = counted ? path.segments[0] + "/" + path.segments[1] : "";
+        context.store.Write({path.text}, [&](StoreTxn& txn) {
+            WriteTree(txn, path, raw);
+            if (!whole && txn.SubtreeBytes(userRoot) > static_cast<std::int64_t>(quota)) {
+                throw Refusal{413, QuotaReason(quota), Describe(caller)};
+            }
+        });
         SendJson(res, raw ? *raw : "null");
     });
     router.Add("DELETE", "/*.json", [&context](const HttpRequest& req, HttpResponse& res) {
-        const TreePath path = context.TreePathFor(req, Verb::Remove);
+        Caller caller;
+        const TreePath path = context.TreePathFor(req, Verb::Remove, &caller);
+        context.LimitWrites(caller);
         context.store.Write({path.text}, [&](StoreTxn& txn) { WriteTree(txn, path, std::nullopt); });
         SendJson(res, "null");
     });

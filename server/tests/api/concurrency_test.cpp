@@ -8,7 +8,11 @@
 namespace ServerTest {
 namespace {
 
-class ConcurrencyTest : public ApiTest {};
+// Correctness under load, so the per-user write limit is off.
+class ConcurrencyTest : public ApiTest {
+protected:
+    Env ExtraEnv() const override { return {{"WORDLACE_SERVER_USER_WRITE_RATE", "0"}}; }
+};
 
 TEST_F(ConcurrencyTest, SixteenClientsTenSecondsNoErrorNoMixUp) {
     constexpr int kClients = 16;
