@@ -33,6 +33,8 @@ Commands:
   message list UID              Shows a user's messages.
   message delete UID ID         Deletes one message.
   user show UID                 Shows a user's progress record.
+  user revoke UID               Ends the user's sessions: refresh tokens at once,
+                                ID tokens within seconds.
   config get                    Shows the remote configuration.
   config set NAME VALUE         Sets one remote-configuration value.
   config unset NAME             Removes one.
@@ -198,6 +200,10 @@ int Run(Admin& admin, const std::vector<std::string>& words) {
     if (command == "user show") {
         exactly(3);
         return admin.Call("GET", "/users/" + Segment(word(2), "UID") + ".json");
+    }
+    if (command == "user revoke") {
+        exactly(3);
+        return admin.Call("POST", "/admin/revoke", Json{{"uid", Segment(word(2), "UID")}}.dump());
     }
     if (command == "config get") {
         exactly(2);

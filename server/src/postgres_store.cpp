@@ -28,6 +28,9 @@ CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (id BIGSERIAL PRIMARY KEY, uid TEXT NOT NULL, name TEXT COLLATE "C" NOT NULL, day TEXT COLLATE "C" NOT NULL, time TEXT NOT NULL, parameters TEXT NOT NULL, received BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
+CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT COLLATE "C" PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until BIGINT NOT NULL, used BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
+CREATE TABLE IF NOT EXISTS revocations (uid TEXT COLLATE "C" PRIMARY KEY, revoked BIGINT NOT NULL);
 )sql";
 
 // Any fixed number; it only keeps two processes from creating tables at once.
@@ -51,7 +54,18 @@ const std::map<std::string, std::string> kStatements = {
                          "pg_advisory_xact_lock_shared($4), pg_advisory_xact_lock($5)) "
                          "UPDATE nodes SET raw = $2 FROM locks WHERE path = $1"},
     {"insert_account", "INSERT INTO accounts (uid, refresh_hash, created) VALUES ($1, $2, $3)"},
-    {"account_by_refresh", "SELECT uid FROM accounts WHERE refresh_hash = $1"},
+    {"refresh_current", "SELECT a.uid, COALESCE(s.used, a.created) FROM accounts a LEFT JOIN refresh_state s ON s.uid = a.uid "
+                        "WHERE a.refresh_hash = $1"},
+    {"refresh_previous", "SELECT uid, used, previous_until FROM refresh_state WHERE previous_hash = $1 AND previous_until > $2"},
+    {"rotate_refresh", "WITH a AS (UPDATE accounts SET refresh_hash = $2 WHERE uid = $1) "
+                       "INSERT INTO refresh_state (uid, previous_hash, previous_until, used) VALUES ($1, $3, $4, $5) "
+                       "ON CONFLICT (uid) DO UPDATE SET previous_hash = EXCLUDED.previous_hash, "
+                       "previous_until = EXCLUDED.previous_until, used = EXCLUDED.used"},
+    // Not a SHA-256 in hex, so no token's hash ever matches it.
+    {"revoke_account", "UPDATE accounts SET refresh_hash = 'revoked:' || uid WHERE uid = $1"},
+    {"revoke_forget", "DELETE FROM refresh_state WHERE uid = $1"},
+    {"revoke_note", "INSERT INTO revocations (uid, revoked) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET revoked = EXCLUDED.revoked"},
+    {"revocations_since", "SELECT uid, revoked FROM revocations WHERE revoked >= $1"},
     {"accounts_after", "SELECT uid FROM accounts WHERE uid > $1 ORDER BY uid LIMIT $2"},
     {"set_registration", "INSERT INTO push_registrations (uid, registration, created) VALUES ($1, $2, $3) "
                          "ON CONFLICT (uid) DO UPDATE SET registration = EXCLUDED.registration, created = EXCLUDED.created"},
@@ -178,12 +192,36 @@ public:
         t_.exec_prepared("insert_account", uid, refreshHash, created);
     }
 
-    std::optional<std::string> AccountByRefresh(const std::string& refreshHash) override {
-        const pqxx::result rows = t_.exec_prepared("account_by_refresh", refreshHash);
-        if (rows.empty()) {
-            return std::nullopt;
+    std::optional<RefreshMatch> FindRefresh(const std::string& refreshHash, std::int64_t now) override {
+        if (const pqxx::result rows = t_.exec_prepared("refresh_current", refreshHash); !rows.empty()) {
+            return RefreshMatch{rows[0][0].as<std::string>(), rows[0][1].as<std::int64_t>(), 0};
         }
-        return rows[0][0].as<std::string>();
+        if (const pqxx::result rows = t_.exec_prepared("refresh_previous", refreshHash, now); !rows.empty()) {
+            return RefreshMatch{rows[0][0].as<std::string>(), rows[0][1].as<std::int64_t>(), rows[0][2].as<std::int64_t>()};
+        }
+        return std::nullopt;
+    }
+
+    void RotateRefresh(const std::string& uid, const std::string& newHash, const std::string& previousHash,
+                       std::int64_t previousUntil, std::int64_t now) override {
+        t_.exec_prepared("rotate_refresh", uid, newHash, previousHash, previousUntil, now);
+    }
+
+    bool RevokeAccount(const std::string& uid, std::int64_t now) override {
+        if (t_.exec_prepared("revoke_account", uid).affected_rows() == 0) {
+            return false;
+        }
+        t_.exec_prepared("revoke_forget", uid);
+        t_.exec_prepared("revoke_note", uid, now);
+        return true;
+    }
+
+    std::vector<std::pair<std::string, std::int64_t>> RevocationsSince(std::int64_t since) override {
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        for (const auto& row : t_.exec_prepared("revocations_since", since)) {
+            out.emplace_back(row[0].as<std::string>(), row[1].as<std::int64_t>());
+        }
+        return out;
     }
 
     std::vector<std::string> AccountsAfter(const std::string& after, int limit) override {

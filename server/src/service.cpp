@@ -41,6 +41,7 @@ std::string LoadSecret(Store& store) {
 struct Service::Impl {
     Settings settings;
     TokenSigner signer;
+    Revocations revocations;
     Metrics metrics;
     AccessLog accessLog;
     RouteContext context;
@@ -48,8 +49,8 @@ struct Service::Impl {
     HttpServer server;
 
     Impl(Settings s, Store& store)
-        : settings(std::move(s)), signer(LoadSecret(store)), accessLog(settings.accessLog),
-          context(settings, store, signer, metrics),
+        : settings(std::move(s)), signer(LoadSecret(store)), revocations(store), accessLog(settings.accessLog),
+          context(settings, store, signer, metrics, revocations),
           server(OptionsFrom(settings), [this](HttpRequest& req, HttpResponse& res) { router.Dispatch(req, res); }, metrics,
                  accessLog) {
         AddAllRoutes(router, context);

@@ -104,7 +104,7 @@ const std::vector<Entry>& Entries() {
         {"signup_rate", "WORDLACE_SERVER_SIGNUP_RATE", "20", "sign-ups a minute per client address (more: 429); 0: no limit",
          NumberSetter(&Settings::signupRate, 0, 1000000)},
         {"refresh_lifetime", "WORDLACE_SERVER_REFRESH_LIFETIME", "15552000 (180 days)",
-         "seconds a refresh token stays valid when it is not used", NumberSetter(&Settings::refreshLifetime, 60, 20LL * 365 * 86400)},
+         "seconds a refresh token stays valid when it is not used", NumberSetter(&Settings::refreshLifetime, 1, 20LL * 365 * 86400)},
         {"access_log", "WORDLACE_SERVER_ACCESS_LOG", "on", "on: one line per request on stderr (no tokens, no bodies); off",
          [](Settings& s, const std::string& text) -> std::string {
              if (text != "on" && text != "off") {

@@ -44,6 +44,9 @@ CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, name TEXT NOT NULL, day TEXT NOT NULL, time TEXT NOT NULL, parameters TEXT NOT NULL, received INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
 INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
+CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until INTEGER NOT NULL, used INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
+CREATE TABLE IF NOT EXISTS revocations (uid TEXT PRIMARY KEY, revoked INTEGER NOT NULL);
 )sql";
 
 // Log size (in pages) that wakes the checkpoint thread; SQLite's own default.
@@ -252,8 +255,49 @@ public:
             .Run();
     }
 
-    std::optional<std::string> AccountByRefresh(const std::string& refreshHash) override {
-        return Query(c_, "SELECT uid FROM accounts WHERE refresh_hash = ?1").Bind(1, refreshHash).FirstText();
+    std::optional<RefreshMatch> FindRefresh(const std::string& refreshHash, std::int64_t now) override {
+        Query current(c_, "SELECT a.uid, COALESCE(s.used, a.created) FROM accounts a LEFT JOIN refresh_state s ON s.uid = a.uid "
+                          "WHERE a.refresh_hash = ?1");
+        if (current.Bind(1, refreshHash).Step()) {
+            return RefreshMatch{current.Text(0), current.Int(1), 0};
+        }
+        Query previous(c_, "SELECT uid, used, previous_until FROM refresh_state WHERE previous_hash = ?1 AND previous_until > ?2");
+        if (previous.Bind(1, refreshHash).Bind(2, now).Step()) {
+            return RefreshMatch{previous.Text(0), previous.Int(1), previous.Int(2)};
+        }
+        return std::nullopt;
+    }
+
+    void RotateRefresh(const std::string& uid, const std::string& newHash, const std::string& previousHash,
+                       std::int64_t previousUntil, std::int64_t now) override {
+        Query(c_, "UPDATE accounts SET refresh_hash = ?2 WHERE uid = ?1").Bind(1, uid).Bind(2, newHash).Run();
+        Query(c_, "INSERT OR REPLACE INTO refresh_state (uid, previous_hash, previous_until, used) VALUES (?1, ?2, ?3, ?4)")
+            .Bind(1, uid)
+            .Bind(2, previousHash)
+            .Bind(3, previousUntil)
+            .Bind(4, now)
+            .Run();
+    }
+
+    bool RevokeAccount(const std::string& uid, std::int64_t now) override {
+        // Not a SHA-256 in hex, so no token's hash ever matches it.
+        Query(c_, "UPDATE accounts SET refresh_hash = 'revoked:' || uid WHERE uid = ?1").Bind(1, uid).Run();
+        if (sqlite3_changes(c_.Handle()) == 0) {
+            return false;
+        }
+        Query(c_, "DELETE FROM refresh_state WHERE uid = ?1").Bind(1, uid).Run();
+        Query(c_, "INSERT OR REPLACE INTO revocations (uid, revoked) VALUES (?1, ?2)").Bind(1, uid).Bind(2, now).Run();
+        return true;
+    }
+
+    std::vector<std::pair<std::string, std::int64_t>> RevocationsSince(std::int64_t since) override {
+        Query query(c_, "SELECT uid, revoked FROM revocations WHERE revoked >= ?1");
+        query.Bind(1, since);
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        while (query.Step()) {
+            out.emplace_back(query.Text(0), query.Int(1));
+        }
+        return out;
     }
 
     std::vector<std::string> AccountsAfter(const std::string& after, int limit) override {

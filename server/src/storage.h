@@ -46,6 +46,13 @@ struct EventCount {
     std::int64_t count = 0;
 };
 
+// An account found by a refresh token's hash.
+struct RefreshMatch {
+    std::string uid;
+    std::int64_t used = 0;       // when its refresh token was last used or issued
+    std::int64_t graceUntil = 0; // set when the hash is of the token it replaced lately
+};
+
 struct Notification {
     std::int64_t id = 0;
     std::string topic; // empty for a notification sent to one user
@@ -73,7 +80,18 @@ public:
     virtual std::int64_t SizeBytes() = 0;
 
     virtual void InsertAccount(const std::string& uid, const std::string& refreshHash, std::int64_t created) = 0;
-    virtual std::optional<std::string> AccountByRefresh(const std::string& refreshHash) = 0;
+    // The account whose refresh token has this hash, or whose previous
+    // token had it and is still in its grace window at `now`.
+    virtual std::optional<RefreshMatch> FindRefresh(const std::string& refreshHash, std::int64_t now) = 0;
+    // Makes `newHash` the account's refresh token, the last used at `now`;
+    // `previousHash` stays good until `previousUntil`.
+    virtual void RotateRefresh(const std::string& uid, const std::string& newHash, const std::string& previousHash,
+                               std::int64_t previousUntil, std::int64_t now) = 0;
+    // No refresh token of the account works any more, and its ID tokens
+    // issued up to `now` are refused; false when there is no such account.
+    virtual bool RevokeAccount(const std::string& uid, std::int64_t now) = 0;
+    // Revoked uids and when, for revocations at or after `since`.
+    virtual std::vector<std::pair<std::string, std::int64_t>> RevocationsSince(std::int64_t since) = 0;
     // Up to `limit` uids after `after` in uid order.
     virtual std::vector<std::string> AccountsAfter(const std::string& after, int limit) = 0;
 

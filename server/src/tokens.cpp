@@ -97,7 +97,7 @@ std::string TokenSigner::Issue(std::string_view uid, std::int64_t expiresAt) con
     return std::string(uid) + "." + expiry + "." + Mac(uid, expiry);
 }
 
-std::optional<std::string> TokenSigner::Verify(std::string_view token, std::int64_t now) const {
+std::optional<std::string> TokenSigner::Verify(std::string_view token, std::int64_t now, std::int64_t* expiresAtOut) const {
     const std::size_t first = token.find('.');
     if (first == std::string_view::npos) {
         return std::nullopt;
@@ -124,6 +124,9 @@ std::optional<std::string> TokenSigner::Verify(std::string_view token, std::int6
     }
     if (expiresAt <= now) {
         return std::nullopt;
+    }
+    if (expiresAtOut) {
+        *expiresAtOut = expiresAt;
     }
     return std::string(uid);
 }

@@ -31,8 +31,9 @@ public:
     explicit TokenSigner(const std::string& secret);
 
     std::string Issue(std::string_view uid, std::int64_t expiresAt) const;
-    // The uid when the signature holds and expiresAt is after `now`.
-    std::optional<std::string> Verify(std::string_view token, std::int64_t now) const;
+    // The uid when the signature holds and expiresAt is after `now`; the
+    // expiry goes to *expiresAt when given.
+    std::optional<std::string> Verify(std::string_view token, std::int64_t now, std::int64_t* expiresAt = nullptr) const;
 
 private:
     std::string Mac(std::string_view uid, std::string_view expiry) const;

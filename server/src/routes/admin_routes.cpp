@@ -1,5 +1,6 @@
 // The service's own routes: GET /health for anyone; the operator's
-// GET /metrics and POST /admin/broadcast of one message to every user.
+// GET /metrics, POST /admin/revoke of a user's tokens and POST
+// /admin/broadcast of one message to every user.
 #include "routes/route_groups.h"
 
 #include "log.h"
@@ -60,6 +61,24 @@ void AddAdminRoutes(Router& router, RouteContext& context) {
         context.store.Read([&](StoreTxn& txn) { storeBytes = txn.SizeBytes(); });
         res.contentType = "text/plain; version=0.0.4";
         res.body = context.metrics.Render(storeBytes);
+    });
+    // Ends a user's sessions: refresh tokens stop working at once, ID tokens
+    // within seconds on every process.
+    router.Add("POST", "/admin/revoke", [&context](const HttpRequest& req, HttpResponse& res) {
+        context.Require(req, Role::Operator);
+        const auto uid = StringMember(ParseObjectBody(req), "uid");
+        if (!uid || !IsValidSegment(*uid)) {
+            throw Refusal{400, R"(expected {"uid": "..."})", "operator"};
+        }
+        const std::int64_t now = Now();
+        bool found = false;
+        context.store.Write({}, [&](StoreTxn& txn) { found = txn.RevokeAccount(*uid, now); });
+        if (!found) {
+            throw Refusal{404, "no such user", "operator"};
+        }
+        context.revocations.Note(*uid, now);
+        LogInfo("revoked the tokens of user {}", *uid);
+        SendJson(res, Json{{"revoked", *uid}}.dump());
     });
     router.Add("POST", "/admin/broadcast",
                [&context](const HttpRequest& req, HttpResponse& res) { Broadcast(context, req, res); });

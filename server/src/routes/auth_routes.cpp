@@ -5,6 +5,9 @@ namespace OnlineService {
 
 namespace {
 
+// Seconds the refresh token just replaced still works.
+constexpr std::int64_t kRefreshGrace = 120;
+
 void SendAuth(const RouteContext& context, HttpResponse& res, const std::string& uid, const std::string& refresh) {
     const int lifetime = context.settings.tokenLifetime;
     SendJson(res, Json{{"uid", uid}, {"token", context.signer.Issue(uid, Now() + lifetime)}, {"refresh", refresh},
@@ -27,12 +30,29 @@ void AddAuthRoutes(Router& router, RouteContext& context) {
         if (!refresh) {
             throw Refusal{400, R"(expected {"refresh": "..."})"};
         }
-        std::optional<std::string> uid;
-        context.store.Read([&](StoreTxn& txn) { uid = txn.AccountByRefresh(Sha256Hex(*refresh)); });
-        if (!uid) {
+        // Each refresh token works once: the answer carries the next one.
+        // The one just replaced still works for a short while, so a client
+        // whose answer was lost can retry and keep its account.
+        const std::string hash = Sha256Hex(*refresh);
+        const std::int64_t now = Now();
+        const std::string next = RandomId(32);
+        std::optional<RefreshMatch> match;
+        bool expired = false;
+        context.store.Write({}, [&](StoreTxn& txn) {
+            match = txn.FindRefresh(hash, now);
+            expired = match && now - match->used > context.settings.refreshLifetime;
+            if (match && !expired) {
+                const bool retried = match->graceUntil > 0;
+                txn.RotateRefresh(match->uid, Sha256Hex(next), hash, retried ? match->graceUntil : now + kRefreshGrace, now);
+            }
+        });
+        if (!match) {
             throw Refusal{401, "unknown refresh token"};
         }
-        SendAuth(context, res, *uid, *refresh);
+        if (expired) {
+            throw Refusal{401, "refresh token expired", "user " + match->uid};
+        }
+        SendAuth(context, res, match->uid, next);
     });
 }
 

@@ -7,8 +7,9 @@
 
 namespace OnlineService {
 
-RouteContext::RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics)
-    : settings(settings), store(store), signer(signer), metrics(metrics),
+RouteContext::RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics,
+                           Revocations& revocations)
+    : settings(settings), store(store), signer(signer), metrics(metrics), revocations(revocations),
       userWrites_(settings.userWriteRate, settings.userWriteRate * 10.0), signUps_(settings.signupRate / 60.0, settings.signupRate) {}
 
 std::int64_t SteadyMs() {
@@ -47,9 +48,13 @@ Caller RouteContext::Identify(const HttpRequest& req) const {
         return {};
     }
     if (header.starts_with("Bearer ")) {
-        const auto uid = signer.Verify(header.substr(7), Now());
+        std::int64_t expiresAt = 0;
+        const auto uid = signer.Verify(header.substr(7), Now(), &expiresAt);
         if (!uid) {
             throw Refusal{401, "invalid or expired ID token"};
+        }
+        if (revocations.Revoked(*uid, expiresAt, settings.tokenLifetime)) {
+            throw Refusal{401, "revoked ID token", "user " + *uid};
         }
         return {Role::User, *uid};
     }

@@ -7,6 +7,7 @@
 #include "http/router.h"
 #include "json_check.h"
 #include "rate_limit.h"
+#include "revocations.h"
 #include "settings.h"
 #include "storage.h"
 #include "tokens.h"
@@ -24,7 +25,7 @@ using Json = nlohmann::ordered_json;
 
 class RouteContext {
 public:
-    RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics);
+    RouteContext(const Settings& settings, Store& store, const TokenSigner& signer, Metrics& metrics, Revocations& revocations);
 
     // The caller's credentials, checked: 401 for a bad token or key.
     Caller Identify(const HttpRequest& req) const;
@@ -45,6 +46,7 @@ public:
     Store& store;
     const TokenSigner& signer;
     Metrics& metrics;
+    Revocations& revocations;
 
 private:
     RateLimiter userWrites_;
