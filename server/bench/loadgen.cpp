@@ -4,11 +4,18 @@
 //
 //   wordlace-loadgen free-port
 //   wordlace-loadgen wait PORT
+//   wordlace-loadgen record                      the 1 KB record, for nginx to serve
 //   wordlace-loadgen compare OUR_PORT JSON_SERVER_PORT SECONDS
-//   wordlace-loadgen run ours|json-server put|get PORT CLIENTS SECONDS   (one row, for profiling)
+//   wordlace-loadgen versus OUR_PORT NGINX_PORT SECONDS     16 clients, ours against nginx
+//   wordlace-loadgen scale OUR_PORT SECONDS      PUT and GET at 1 to 256 clients
+//   wordlace-loadgen crowd OUR_PORT SECONDS      one client's latency, quiet and beside
+//                                                2,000 idle and 200 slow-header connections
+//   wordlace-loadgen run ours|json-server|nginx put|get PORT CLIENTS SECONDS   (one row)
 //
 // Against our server each client signs in and works on users/<uid>.json;
-// against json-server on /users/<n> (records 1..16 exist beforehand).
+// against json-server on /users/<n> (records 1..16 exist beforehand); against
+// nginx, GET of /record.json (the same record as a file) and PUT to /put,
+// which nginx answers with the record and a discarded body.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -29,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Target { Ours, JsonServer };
+enum class Target { Ours, JsonServer, Nginx };
 enum class Mode { Put, Get };
 
 struct Result {
@@ -64,6 +71,8 @@ void SetRev(std::string& body, unsigned long rev) {
     }
 }
 
+const std::string kNginxPut = "/put";
+
 struct Client {
     std::unique_ptr<httplib::Client> http;
     httplib::Headers headers;
@@ -79,6 +88,10 @@ bool Prepare(Target target, int port, int index, Client& client) {
     client.http->set_tcp_nodelay(true);
     client.http->set_read_timeout(10);
     client.body = Record(index + 1);
+    if (target == Target::Nginx) {
+        client.path = "/record.json";
+        return static_cast<bool>(client.http->Get(client.path));
+    }
     if (target == Target::JsonServer) {
         client.path = "/users/" + std::to_string(index + 1);
     } else {
@@ -116,8 +129,9 @@ Result Measure(Target target, Mode mode, int port, int concurrency, double secon
                     SetRev(c.body, rev);
                 }
                 const auto start = Clock::now();
-                const auto answer = mode == Mode::Put ? c.http->Put(c.path, c.headers, c.body, "application/json")
-                                                      : c.http->Get(c.path, c.headers);
+                const std::string& path = target == Target::Nginx && mode == Mode::Put ? kNginxPut : c.path;
+                const auto answer = mode == Mode::Put ? c.http->Put(path, c.headers, c.body, "application/json")
+                                                      : c.http->Get(path, c.headers);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 if (!measuring) {
                     continue;
@@ -198,6 +212,110 @@ int Compare(int ours, int theirs, double seconds) {
     return failures == 0 ? 0 : 1;
 }
 
+void Row(const char* what, int clients, const Result& a, const Result* b) {
+    std::printf("| %s | %d | %.0f | %.2f / %.2f |", what, clients, a.Rate(), a.p50, a.p99);
+    if (b) {
+        std::printf(" %.0f | %.2f / %.2f | %.2fx |", b->Rate(), b->p50, b->p99, b->Rate() > 0 ? a.Rate() / b->Rate() : 0.0);
+    }
+    std::printf("%s\n", a.errors > 0 || (b && b->errors > 0) ? " (errors!)" : "");
+    std::fflush(stdout);
+}
+
+int Versus(int ours, int nginx, double seconds) {
+    std::printf("| request | clients | wordlace-server req/s | p50 / p99 ms | nginx req/s | p50 / p99 ms | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    int failures = 0;
+    for (const Mode mode : {Mode::Put, Mode::Get}) {
+        const Result a = Measure(Target::Ours, mode, ours, 16, seconds);
+        const Result b = Measure(Target::Nginx, mode, nginx, 16, seconds);
+        failures += a.errors + b.errors > 0 || a.requests == 0 || b.requests == 0;
+        Row(mode == Mode::Put ? "PUT 1 KB" : "GET 1 KB", 16, a, &b);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int Scale(int ours, double seconds) {
+    std::printf("| request | clients | wordlace-server req/s | p50 / p99 ms |\n|---|---|---|---|\n");
+    int failures = 0;
+    for (const Mode mode : {Mode::Put, Mode::Get}) {
+        for (const int clients : {1, 4, 16, 64, 256}) {
+            const Result r = Measure(Target::Ours, mode, ours, clients, seconds);
+            failures += r.errors > 0 || r.requests == 0;
+            Row(mode == Mode::Put ? "PUT 1 KB" : "GET 1 KB", clients, r, nullptr);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// A plain socket on loopback; -1 when it cannot connect.
+int Connect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int Crowd(int ours, double seconds) {
+    const Result quiet = Measure(Target::Ours, Mode::Get, ours, 1, seconds);
+    // Idle clients: one request each, then nothing (kept alive).
+    std::vector<int> idle;
+    const std::string health = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = Connect(ours);
+        char answer[512];
+        if (fd < 0 || send(fd, health.data(), health.size(), MSG_NOSIGNAL) <= 0 || recv(fd, answer, sizeof answer, 0) <= 0) {
+            std::fprintf(stderr, "loadgen: idle connection %d failed\n", i);
+            return 1;
+        }
+        idle.push_back(fd);
+    }
+    // Slow clients: a head that never ends, one more byte a second.
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = Connect(ours);
+        const std::string start = "PUT /config HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        if (fd < 0 || send(fd, start.data(), start.size(), MSG_NOSIGNAL) <= 0) {
+            std::fprintf(stderr, "loadgen: slow connection %d failed\n", i);
+            return 1;
+        }
+        slow.push_back(fd);
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        while (!stop) {
+            for (const int fd : slow) {
+                send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    });
+    const Result crowded = Measure(Target::Ours, Mode::Get, ours, 1, seconds);
+    stop = true;
+    trickle.join();
+    for (const int fd : idle) {
+        close(fd);
+    }
+    for (const int fd : slow) {
+        close(fd);
+    }
+    std::printf("| one client's GET 1 KB | req/s | p50 / p99 ms |\n|---|---|---|\n");
+    std::printf("| quiet | %.0f | %.2f / %.2f |\n", quiet.Rate(), quiet.p50, quiet.p99);
+    std::printf("| beside 2,000 idle and 200 slow-header connections | %.0f | %.2f / %.2f |\n", crowded.Rate(), crowded.p50,
+                crowded.p99);
+    std::printf("p99 ratio crowded / quiet: %.2f\n", quiet.p99 > 0 ? crowded.p99 / quiet.p99 : 0.0);
+    return quiet.errors + crowded.errors == 0 && crowded.requests > 0 ? 0 : 1;
+}
+
+Target TargetNamed(const std::string& name) {
+    return name == "ours" ? Target::Ours : name == "nginx" ? Target::Nginx : Target::JsonServer;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,13 +330,27 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "compare") {
         return Compare(std::stoi(args[1]), std::stoi(args[2]), std::stod(args[3]));
     }
+    if (args.size() == 1 && args[0] == "record") {
+        std::printf("%s", Record(1).c_str());
+        return 0;
+    }
+    if (args.size() == 4 && args[0] == "versus") {
+        return Versus(std::stoi(args[1]), std::stoi(args[2]), std::stod(args[3]));
+    }
+    if (args.size() == 3 && args[0] == "scale") {
+        return Scale(std::stoi(args[1]), std::stod(args[2]));
+    }
+    if (args.size() == 3 && args[0] == "crowd") {
+        return Crowd(std::stoi(args[1]), std::stod(args[2]));
+    }
     if (args.size() == 6 && args[0] == "run") {
-        const Result r = Measure(args[1] == "ours" ? Target::Ours : Target::JsonServer, args[2] == "put" ? Mode::Put : Mode::Get,
+        const Result r = Measure(TargetNamed(args[1]), args[2] == "put" ? Mode::Put : Mode::Get,
                                  std::stoi(args[3]), std::stoi(args[4]), std::stod(args[5]));
         std::printf("%.0f req/s, p50 %.2f ms, p99 %.2f ms, %ld errors\n", r.Rate(), r.p50, r.p99, r.errors);
         return r.errors == 0 && r.requests > 0 ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: wordlace-loadgen free-port | wait PORT | compare OUR_PORT JSON_SERVER_PORT SECONDS\n"
-                         "       wordlace-loadgen run ours|json-server put|get PORT CLIENTS SECONDS\n");
+    std::fprintf(stderr, "usage: wordlace-loadgen free-port | wait PORT | record | compare OUR_PORT JSON_SERVER_PORT SECONDS\n"
+                         "       wordlace-loadgen versus OUR_PORT NGINX_PORT SECONDS | scale OUR_PORT SECONDS | crowd OUR_PORT SECONDS\n"
+                         "       wordlace-loadgen run ours|json-server|nginx put|get PORT CLIENTS SECONDS\n");
     return 2;
 }

@@ -14,6 +14,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +38,7 @@ std::int64_t NowMs() {
 }
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kKeepBuffer = 4096;
 // A streamed answer is pulled from its source until this much is waiting.
 constexpr std::size_t kStreamBatch = 64 * 1024;
 // After refusing a request, its unread rest is read and dropped for this
@@ -436,8 +438,11 @@ struct HttpServer::Impl {
                 continue;
             }
             c.outHead.clear();
-            c.outBody.clear();
             c.outSent = 0;
+            if (c.outBody.capacity() > kKeepBuffer) {
+                std::string().swap(c.outBody);
+            }
+            c.outBody.clear();
             if (c.closeAfterWrite) {
                 if (c.parser.ErrorStatus() != 0) {
                     BeginDrain(c);
@@ -530,19 +535,20 @@ struct HttpServer::Impl {
                 c.in.erase(0, c.inPos);
                 c.inPos = 0;
             }
-            const std::size_t had = c.in.size();
-            c.in.resize(had + kReadChunk);
-            const ssize_t n = ::recv(c.fd, c.in.data() + had, kReadChunk, MSG_DONTWAIT);
-            c.in.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            // Read into the thread's buffer, so that a connection keeps only
+            // the bytes it was sent, not a whole read's room.
+            thread_local std::array<char, kReadChunk> chunk;
+            const ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
             if (n > 0) {
+                c.in.append(chunk.data(), static_cast<std::size_t>(n));
                 continue;
             }
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (c.in.capacity() > 2 * kReadChunk && c.in.empty()) {
-                    std::string().swap(c.in); // an idle connection keeps no buffer
+                if (c.in.empty() && c.in.capacity() > kKeepBuffer) {
+                    std::string().swap(c.in); // an idle connection keeps no large buffer
                 }
                 ArmForInput(c);
                 return;

@@ -7,7 +7,11 @@
 namespace ServerTest {
 namespace {
 
-class DurabilityTest : public ApiTest {};
+// Writes as fast as they go, so the per-user write limit is off.
+class DurabilityTest : public ApiTest {
+protected:
+    Env ExtraEnv() const override { return {{"WORDLACE_SERVER_USER_WRITE_RATE", "0"}}; }
+};
 
 TEST_F(DurabilityTest, ConfirmedWritesAndAccountsSurviveKill9) {
     std::vector<Account> users;
@@ -32,8 +36,11 @@ TEST_F(DurabilityTest, ConfirmedWritesAndAccountsSurviveKill9) {
     EXPECT_EQ(refreshed.status, 200);
 }
 
-TEST_F(DurabilityTest, KillDuringConcurrentWritesLosesNothingConfirmed) {
+// Five rounds of writes cut by kill -9; every write the server confirmed
+// survives each of them.
+TEST_F(DurabilityTest, KillsDuringConcurrentWritesLoseNothingConfirmed) {
     constexpr int kWriters = 8;
+    constexpr int kRounds = 5;
     std::vector<Account> users;
     for (int i = 0; i < kWriters; ++i) {
         users.push_back(SignIn());
@@ -41,37 +48,44 @@ TEST_F(DurabilityTest, KillDuringConcurrentWritesLosesNothingConfirmed) {
     // Each writer counts up its own record and remembers the last value the
     // server confirmed; after the kill the record holds that value or the
     // one that was in flight.
-    std::vector<std::atomic<int>> confirmed(kWriters);
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> writers;
-    const int port = server_.Port();
-    for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([&, w] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_keep_alive(true);
-            client.set_tcp_nodelay(true);
-            const httplib::Headers headers = {{"Authorization", users[w].Bearer()}};
-            for (int n = 1; !stop; ++n) {
-                const auto result = client.Put("/users/" + users[w].uid + ".json", headers, "{\"n\":" + std::to_string(n) + "}", "application/json");
-                if (!result || result->status != 200) {
-                    return;
+    std::vector<int> next(kWriters, 1);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::atomic<int>> confirmed(kWriters);
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> writers;
+        const int port = server_.Port();
+        for (int w = 0; w < kWriters; ++w) {
+            confirmed[w] = next[w] - 1;
+            writers.emplace_back([&, w] {
+                httplib::Client client("127.0.0.1", port);
+                client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);
+                const httplib::Headers headers = {{"Authorization", users[w].Bearer()}};
+                for (int n = next[w]; !stop; ++n) {
+                    const auto result =
+                        client.Put("/users/" + users[w].uid + ".json", headers, "{\"n\":" + std::to_string(n) + "}", "application/json");
+                    if (!result || result->status != 200) {
+                        return;
+                    }
+                    confirmed[w] = n;
                 }
-                confirmed[w] = n;
-            }
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    server_.Kill9();
-    stop = true;
-    for (auto& writer : writers) {
-        writer.join();
-    }
-    StartServer();
-    for (int w = 0; w < kWriters; ++w) {
-        ASSERT_GT(confirmed[w].load(), 0) << "writer " << w << " never got a confirmation";
-        const auto stored = nlohmann::json::parse(Get("/users/" + users[w].uid + ".json", users[w].Bearer()).body);
-        const int n = stored["n"];
-        EXPECT_TRUE(n == confirmed[w] || n == confirmed[w] + 1) << "writer " << w << ": confirmed " << confirmed[w] << ", stored " << n;
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        server_.Kill9();
+        stop = true;
+        for (auto& writer : writers) {
+            writer.join();
+        }
+        StartServer();
+        for (int w = 0; w < kWriters; ++w) {
+            ASSERT_GT(confirmed[w].load(), next[w] - 1) << "round " << round << ", writer " << w << " never got a confirmation";
+            const auto stored = nlohmann::json::parse(Get("/users/" + users[w].uid + ".json", users[w].Bearer()).body);
+            const int n = stored["n"];
+            EXPECT_TRUE(n == confirmed[w] || n == confirmed[w] + 1)
+                << "round " << round << ", writer " << w << ": confirmed " << confirmed[w] << ", stored " << n;
+            next[w] = n + 1;
+        }
     }
 }
 
