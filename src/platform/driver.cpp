@@ -292,6 +292,7 @@ std::string Driver::Shot(std::string_view args) {
     Renderer& renderer = backend_.renderer();
     renderer.BeginFrame(Color::Black());
     Scene::Draw(renderer);
+    renderer.EndFrame();
     const std::optional<RgbImage> image = Capture::FullScreen();
     if (!image) return Error("nothing to capture");
     if (!WritePng(*image, path)) return Error("cannot write '" + path + "'");

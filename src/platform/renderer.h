@@ -22,8 +22,11 @@ public:
     virtual int outputWidth() const = 0;
     virtual int outputHeight() const = 0;
 
-    // Clears the whole output (letterbox bars included) for a new frame.
+    // Starts a new frame on this background (letterbox bars included).
     virtual void BeginFrame(Color background) = 0;
+    // The frame's drawing is complete (the scene's draw phase calls it; reading
+    // pixels ends the frame too).
+    virtual void EndFrame() {}
     virtual void FillRect(const Rect& world, Color color) = 0;
     virtual void FillRoundedRect(const Rect& world, float radius, Color color) = 0;
     virtual void DrawSprite(const Sprite& sprite, const Rect& world, Color tint) = 0;

@@ -196,6 +196,7 @@ void Scene::InstallFrameHooks(Renderer* renderer, std::function<void()> pumpEven
         if (!renderer) return;
         renderer->BeginFrame(Color::Black());
         Draw(*renderer);
+        renderer->EndFrame();
     }));
 }
 

@@ -15,7 +15,9 @@
 
 namespace Platform {
 
-class Sprite {
+// Always held by shared pointers (the renderer keeps a drawn picture alive
+// until its frame is painted).
+class Sprite : public std::enable_shared_from_this<Sprite> {
 public:
     // The picture of a resource path without extension; nothing (and an error
     // naming the path) when it is missing or not a picture. One picture per

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "platform/logger.h"
 #include "platform/screen.h"
@@ -116,6 +117,14 @@ void TextKey(const TextPiece& piece, std::string& key) {
     key += piece.text;
 }
 
+// Where the opaque operation op hides everything drawn before it in region.
+bool Hides(const DrawOp& op, const PixelBox& region) {
+    if (op.alpha != 255 || !op.bounds.Contains(region)) return false;
+    if (op.kind == DrawOp::Kind::Fill) return true;
+    const auto* scaled = static_cast<const ScaledSprite*>(op.extra);
+    return op.kind == DrawOp::Kind::Sprite && scaled && scaled->opaque;
+}
+
 } // namespace
 
 SoftwareRenderer::SoftwareRenderer(int width, int height) { Resize(width, height); }
@@ -131,10 +140,18 @@ void SoftwareRenderer::Resize(int width, int height) {
     rowRgb_.resize(static_cast<size_t>(width_));
     rowAlpha_.resize(static_cast<size_t>(width_));
     clips_.clear();
+    // Nothing recorded or shown is valid at the new size.
+    recording_ = false;
+    ops_.clear();
+    shown_.clear();
+    drawnSprites_.clear();
+    repaintAll_ = true;
+    changed_.Clear();
+    changed_.Add({0, 0, width_, height_});
     scaled_.Clear();  // sizes of the old output
 }
 
-SoftwareRenderer::Box SoftwareRenderer::ToPixels(const Rect& world) const {
+PixelBox SoftwareRenderer::ToPixels(const Rect& world) const {
     const float s = Screen::canvasScale();
     const Vector2 o = Screen::canvasOffset();
     const float h = static_cast<float>(height_);
@@ -145,44 +162,116 @@ SoftwareRenderer::Box SoftwareRenderer::ToPixels(const Rect& world) const {
             static_cast<int>(std::lround(h - (o.y + world.y * s)))};
 }
 
-SoftwareRenderer::Box SoftwareRenderer::Clipped(Box b) const {
-    Box limit{0, 0, width_, height_};
-    if (!clips_.empty()) limit = clips_.back();
-    b.x0 = std::max(b.x0, limit.x0);
-    b.y0 = std::max(b.y0, limit.y0);
-    b.x1 = std::min(b.x1, limit.x1);
-    b.y1 = std::min(b.y1, limit.y1);
-    return b;
-}
+PixelBox SoftwareRenderer::clip() const { return clips_.empty() ? PixelBox{0, 0, width_, height_} : clips_.back(); }
 
 void SoftwareRenderer::BeginFrame(Color background) {
     ++frame_;
     clips_.clear();
-    // The clear waits for the first drawing: a screen that starts with an
-    // opaque full-screen panel (most do) then costs one pass over memory, not two.
-    pendingClear_ = Pack(background);
+    // A frame that was never painted leaves the pixels as the shown list says.
+    ops_.clear();
+    drawnSprites_.clear();
+    recording_ = true;
+    background_ = Pack(background);
     if (frame_ % 60 == 0) {
         Sweep();
         scaled_.Sweep(frame_);
     }
 }
 
-void SoftwareRenderer::ClearIfPending() {
-    if (!pendingClear_) return;
-    FillRows(pixels_.data(), width_, width_, height_, *pendingClear_);
-    pendingClear_.reset();
+void SoftwareRenderer::EndFrame() {
+    if (!recording_) return;
+    recording_ = false;
+    const PixelBox screen{0, 0, width_, height_};
+    DamageRegions damage;
+    if (repaintAll_ || background_ != shownBackground_) {
+        damage.Add(screen);
+    } else {
+        AddDamageBetween(shown_, ops_, damage);
+        // Most of the screen: one pass over all of it costs less than the pieces.
+        if (damage.area() * 10 > screen.area() * 6) {
+            damage.Clear();
+            damage.Add(screen);
+        }
+    }
+    repaintAll_ = false;
+    stats_ = {};
+    stats_.operations = ops_.size();
+    for (const PixelBox& region : damage.regions()) {
+        const PixelBox r = region.Intersect(screen);
+        if (r.empty()) continue;
+        Repaint(r);
+        changed_.Add(r);
+        ++stats_.regions;
+        stats_.damagedArea += r.area();
+    }
+    shown_.swap(ops_);
+    ops_.clear();
+    drawnSprites_.clear();
+    shownBackground_ = background_;
 }
 
-void SoftwareRenderer::Fill(const Box& box, Color color) {
-    const Box b = Clipped(box);
-    if (pendingClear_ && color.a >= 1 && b.x0 == 0 && b.y0 == 0 && b.x1 == width_ && b.y1 == height_) {
-        pendingClear_.reset();  // this fill covers every pixel the clear would
+std::vector<PixelBox> SoftwareRenderer::TakeChangedRegions() {
+    EndFrame();
+    std::vector<PixelBox> regions = changed_.regions();
+    changed_.Clear();
+    return regions;
+}
+
+// From the last operation that hides the whole region (a screen's opaque
+// background, most often), or from the background colour.
+void SoftwareRenderer::Repaint(const PixelBox& region) {
+    size_t first = 0;
+    bool hidden = false;
+    for (size_t i = ops_.size(); i-- > 0;) {
+        if (Hides(ops_[i], region)) {
+            first = i;
+            hidden = true;
+            break;
+        }
     }
-    ClearIfPending();
-    const uint32_t alpha = Byte(color.a);
-    if (b.empty() || alpha == 0) return;
-    const uint32_t packed = Pack(color);
+    if (!hidden) PaintFill(region, background_, 255);
+    for (size_t i = first; i < ops_.size(); ++i) {
+        const PixelBox b = ops_[i].bounds.Intersect(region);
+        if (!b.empty()) Paint(ops_[i], b);
+    }
+}
+
+void SoftwareRenderer::Record(const DrawOp& op) {
+    if (op.bounds.empty()) return;
+    if (recording_) {
+        ops_.push_back(op);
+        return;
+    }
+    // Outside a frame: on top of what is shown, at once.
+    DrawOp shown = op;
+    if (shown.kind == DrawOp::Kind::Sprite) shown.data = shown.extra = nullptr;
+    Paint(op, op.bounds);
+    changed_.Add(op.bounds);
+    shown_.push_back(shown);
+}
+
+void SoftwareRenderer::Paint(const DrawOp& op, const PixelBox& limit) {
+    switch (op.kind) {
+    case DrawOp::Kind::Fill: PaintFill(limit, op.color, op.alpha); break;
+    case DrawOp::Kind::Stamp: PaintStamp(op, limit); break;
+    case DrawOp::Kind::Sprite: PaintSprite(op, limit); break;
+    }
+}
+
+void SoftwareRenderer::RecordFill(const PixelBox& box, Color color) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.clip = clip();
+    op.box = box;
+    op.bounds = box.Intersect(op.clip);
+    op.color = Pack(color);
+    op.alpha = Byte(color.a);
+    if (op.alpha > 0) Record(op);
+}
+
+void SoftwareRenderer::PaintFill(const PixelBox& b, uint32_t packed, uint32_t alpha) {
     const int w = b.x1 - b.x0;
+    stats_.pixelsPainted += static_cast<uint64_t>(b.area());
     uint32_t* first = pixels_.data() + static_cast<size_t>(b.y0) * width_ + b.x0;
     if (alpha == 255) {
         FillRows(first, w, width_, b.y1 - b.y0, packed);
@@ -195,18 +284,30 @@ void SoftwareRenderer::Fill(const Box& box, Color color) {
     }
 }
 
-void SoftwareRenderer::Stamp(const Coverage& coverage, int x, int y, Box src, Color color) {
-    ClearIfPending();
-    const uint32_t colourAlpha = Byte(color.a);
-    if (colourAlpha == 0) return;
-    const Box target = Clipped({x, y, x + (src.x1 - src.x0), y + (src.y1 - src.y0)});
-    if (target.empty()) return;
-    const uint32_t packed = Pack(color);
-    for (int ty = target.y0; ty < target.y1; ++ty) {
-        const uint8_t* cov = coverage.alpha.data() + static_cast<size_t>(src.y0 + ty - y) * coverage.width +
-                             (src.x0 + target.x0 - x);
-        uint32_t* row = pixels_.data() + static_cast<size_t>(ty) * width_ + target.x0;
-        ForPixels(target.x1 - target.x0, [&]<typename T>(int i) {
+void SoftwareRenderer::RecordStamp(const Coverage& coverage, int x, int y, PixelBox src, Color color) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Stamp;
+    op.clip = clip();
+    op.box = {x, y, x + (src.x1 - src.x0), y + (src.y1 - src.y0)};
+    op.bounds = op.box.Intersect(op.clip);
+    op.src = src;
+    op.color = Pack(color);
+    op.alpha = Byte(color.a);
+    op.content = coverage.serial;
+    op.data = &coverage;
+    if (op.alpha > 0) Record(op);
+}
+
+void SoftwareRenderer::PaintStamp(const DrawOp& op, const PixelBox& b) {
+    const auto& coverage = *static_cast<const Coverage*>(op.data);
+    const uint32_t colourAlpha = op.alpha;
+    const uint32_t packed = op.color;
+    stats_.pixelsPainted += static_cast<uint64_t>(b.area());
+    for (int ty = b.y0; ty < b.y1; ++ty) {
+        const uint8_t* cov = coverage.alpha.data() + static_cast<size_t>(op.src.y0 + ty - op.box.y0) * coverage.width +
+                             (op.src.x0 + b.x0 - op.box.x0);
+        uint32_t* row = pixels_.data() + static_cast<size_t>(ty) * width_ + b.x0;
+        ForPixels(b.x1 - b.x0, [&]<typename T>(int i) {
             const T c = LoadBytes<T>(cov + i);
             const T a = colourAlpha == 255 ? c : Div255(c * colourAlpha + 127);
             StorePixels(row + i, Blend(LoadPixels<T>(row + i), T{} + packed, To256(a)));
@@ -214,12 +315,13 @@ void SoftwareRenderer::Stamp(const Coverage& coverage, int x, int y, Box src, Co
     }
 }
 
-void SoftwareRenderer::FillRect(const Rect& world, Color color) { Fill(ToPixels(world), color); }
+void SoftwareRenderer::FillRect(const Rect& world, Color color) { RecordFill(ToPixels(world), color); }
 
 const SoftwareRenderer::Coverage& SoftwareRenderer::Circle(int radius) {
     if (auto it = circles_.find(radius); it != circles_.end()) return it->second;
     Coverage c;
     c.width = c.height = radius * 2;
+    c.serial = nextSerial_++;
     c.alpha.resize(static_cast<size_t>(c.width) * c.height);
     // Coverage by 4x4 samples per pixel: smooth edges at any radius.
     const float r2 = static_cast<float>(radius * radius);
@@ -240,36 +342,51 @@ const SoftwareRenderer::Coverage& SoftwareRenderer::Circle(int radius) {
 }
 
 void SoftwareRenderer::FillRoundedRect(const Rect& world, float radius, Color color) {
-    const Box b = ToPixels(world);
+    const PixelBox b = ToPixels(world);
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
     if (w <= 0 || h <= 0 || color.a <= 0) return;
     const int r = std::min({static_cast<int>(std::lround(radius * Screen::canvasScale())), w / 2, h / 2});
     if (r < 1) {
-        Fill(b, color);
+        RecordFill(b, color);
         return;
     }
-    Fill({b.x0 + r, b.y0, b.x1 - r, b.y1}, color);
-    Fill({b.x0, b.y0 + r, b.x0 + r, b.y1 - r}, color);
-    Fill({b.x1 - r, b.y0 + r, b.x1, b.y1 - r}, color);
+    RecordFill({b.x0 + r, b.y0, b.x1 - r, b.y1}, color);
+    RecordFill({b.x0, b.y0 + r, b.x0 + r, b.y1 - r}, color);
+    RecordFill({b.x1 - r, b.y0 + r, b.x1, b.y1 - r}, color);
     const Coverage& circle = Circle(r);
-    Stamp(circle, b.x0, b.y0, {0, 0, r, r}, color);
-    Stamp(circle, b.x1 - r, b.y0, {r, 0, 2 * r, r}, color);
-    Stamp(circle, b.x0, b.y1 - r, {0, r, r, 2 * r}, color);
-    Stamp(circle, b.x1 - r, b.y1 - r, {r, r, 2 * r, 2 * r}, color);
+    RecordStamp(circle, b.x0, b.y0, {0, 0, r, r}, color);
+    RecordStamp(circle, b.x1 - r, b.y0, {r, 0, 2 * r, r}, color);
+    RecordStamp(circle, b.x0, b.y1 - r, {0, r, r, 2 * r}, color);
+    RecordStamp(circle, b.x1 - r, b.y1 - r, {r, r, 2 * r, 2 * r}, color);
 }
 
 void SoftwareRenderer::DrawSprite(const Sprite& sprite, const Rect& world, Color tint) {
-    const Box dst = ToPixels(world);
-    const int dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0;
-    const Box b = Clipped(dst);
-    if (b.empty() || dw <= 0 || dh <= 0 || tint.a <= 0 || sprite.width() <= 0) return;
-    const SpriteTint t{To256(Byte(tint.r)), To256(Byte(tint.g)), To256(Byte(tint.b)), To256(Byte(tint.a))};
-    const ScaledSprite* scaled = scaled_.Get(sprite, dw, dh, frame_);
-    if (pendingClear_ && scaled && scaled->opaque && t.a == 256 && b.x0 == 0 && b.y0 == 0 && b.x1 == width_ &&
-        b.y1 == height_) {
-        pendingClear_.reset();  // an opaque picture over the whole output (a screen's background)
+    DrawOp op;
+    op.kind = DrawOp::Kind::Sprite;
+    op.clip = clip();
+    op.box = ToPixels(world);
+    op.bounds = op.box.Intersect(op.clip);
+    const int dw = op.box.x1 - op.box.x0, dh = op.box.y1 - op.box.y0;
+    if (op.bounds.empty() || dw <= 0 || dh <= 0 || tint.a <= 0 || sprite.width() <= 0) return;
+    op.color = Byte(tint.r) << 16 | Byte(tint.g) << 8 | Byte(tint.b);
+    op.alpha = Byte(tint.a);
+    op.content = sprite.id();
+    op.data = &sprite;
+    op.extra = scaled_.Get(sprite, dw, dh, frame_);
+    // The picture is painted when the frame ends; whoever drew it may let go before.
+    if (recording_) {
+        if (auto held = sprite.weak_from_this().lock()) drawnSprites_.push_back(std::move(held));
     }
-    ClearIfPending();
+    Record(op);
+}
+
+void SoftwareRenderer::PaintSprite(const DrawOp& op, const PixelBox& b) {
+    const auto& sprite = *static_cast<const Sprite*>(op.data);
+    const auto* scaled = static_cast<const ScaledSprite*>(op.extra);
+    const PixelBox& dst = op.box;
+    const int dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0;
+    const SpriteTint t{To256(op.color >> 16 & 0xFF), To256(op.color >> 8 & 0xFF), To256(op.color & 0xFF), To256(op.alpha)};
+    stats_.pixelsPainted += static_cast<uint64_t>(b.area());
     if (!scaled) {
         const int n = b.x1 - b.x0;
         const SpriteSampler sampler(sprite, dw, dh, b.x0 - dst.x0, b.x1 - dst.x0);
@@ -310,6 +427,7 @@ const SoftwareRenderer::Coverage* SoftwareRenderer::Glyphs(const TextPiece& piec
     }
     Coverage c;
     c.lastUsed = frame_;
+    c.serial = nextSerial_++;
     if (SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, piece.text.c_str(), SDL_Color{255, 255, 255, 255})) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(rendered);
@@ -341,18 +459,18 @@ void SoftwareRenderer::DrawText(const TextLayout& layout, Vector2 topLeft, Color
         if (piece.color) c.a *= color.a;
         const int x = originX + static_cast<int>(piece.x);
         const int y = originY + static_cast<int>(piece.baseline) - ascent;
-        Stamp(*glyphs, x, y, {0, 0, glyphs->width, glyphs->height}, c);
+        RecordStamp(*glyphs, x, y, {0, 0, glyphs->width, glyphs->height}, c);
     }
 }
 
-void SoftwareRenderer::PushClip(const Rect& world) { clips_.push_back(Clipped(ToPixels(world))); }
+void SoftwareRenderer::PushClip(const Rect& world) { clips_.push_back(ToPixels(world).Intersect(clip())); }
 
 void SoftwareRenderer::PopClip() {
     if (!clips_.empty()) clips_.pop_back();
 }
 
 std::optional<RgbImage> SoftwareRenderer::ReadPixels(const RectInt& screenPixels) {
-    ClearIfPending();
+    EndFrame();
     if (screenPixels.width <= 0 || screenPixels.height <= 0) return std::nullopt;
     const int top = height_ - (screenPixels.y + screenPixels.height);
     if (screenPixels.x < 0 || top < 0 || screenPixels.x + screenPixels.width > width_ || top + screenPixels.height > height_) {
