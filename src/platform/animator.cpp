@@ -4,6 +4,7 @@
 
 #include "platform/canvas_group.h"
 #include "platform/frame_clock.h"
+#include "platform/frame_loop.h"
 #include "platform/graphic.h"
 #include "platform/logger.h"
 #include "platform/node.h"
@@ -143,6 +144,7 @@ void Animator::UpdateAll() {
         // An animator disabled by another's step leaves the list meanwhile.
         if (std::find(Enabled().begin(), Enabled().end(), a) == Enabled().end()) continue;
         a->Step(dt);
+        if (a->playing_) FrameLoop::RequestFrame();
     }
 }
 

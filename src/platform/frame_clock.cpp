@@ -108,6 +108,13 @@ void FrameClock::BeginFrame() {
     s.delta = static_cast<float>(s.gameTime - previousGame);
 }
 
+void FrameClock::PassIdleTime(double seconds) {
+    ClockState& s = State();
+    if (s.fixed || seconds <= 0) return;
+    s.lastFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    s.gameTime += seconds * s.timeScale;
+}
+
 void FrameClock::MarkMainScreenLoaded() { State().levelLoadTime = State().gameTime; }
 
 void FrameClock::Reset() { State() = ClockState{}; }

@@ -43,6 +43,10 @@ public:
     // Starts a new frame: advances time by the step (fixed) or by the real time
     // passed since the last frame (real, clamped to a sane maximum).
     static void BeginFrame();
+    // Real time that the loop slept through with nothing to do: game time
+    // moves on by it (as if frames without work had run) without it being
+    // the next frame's delta, so that frame's animations start smoothly.
+    static void PassIdleTime(double seconds);
     static void MarkMainScreenLoaded();
 
     // Back to time zero, frame zero, real-time mode; for tests.

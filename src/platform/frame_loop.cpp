@@ -21,6 +21,7 @@ struct LoopState {
     std::array<std::vector<Hook>, 4> phases;
     FrameLoop::HookId nextId = 1;
     int running = 0;
+    bool frameRequested = false;
 };
 
 // Never destroyed: a backend held by a static removes its hooks during exit,
@@ -64,14 +65,28 @@ void FrameLoop::RemoveHook(HookId id) {
 }
 
 void FrameLoop::RunFrame() {
+    State().frameRequested = false;
     FrameClock::BeginFrame();
     RunPhase(FramePhase::Input);
     RunPhase(FramePhase::Update);
     Scheduler::RunRoutines();
     RunPhase(FramePhase::Animation);
     RunPhase(FramePhase::Draw);
-    Scheduler::RunEndOfFrame();
-    MainThreadQueue::Drain();
+    // What runs after drawing shows on the next frame.
+    size_t afterDraw = Scheduler::RunEndOfFrame();
+    afterDraw += MainThreadQueue::Drain();
+    if (afterDraw > 0) RequestFrame();
+}
+
+void FrameLoop::RequestFrame() { State().frameRequested = true; }
+
+FrameWake FrameLoop::NextWake() {
+    const RoutineWake routines = Scheduler::NextWake();
+    FrameWake wake;
+    wake.nextFrame = State().frameRequested || routines.everyFrame || MainThreadQueue::Pending() > 0;
+    wake.gameTime = routines.gameTime;
+    wake.realTime = routines.realTime;
+    return wake;
 }
 
 } // namespace Platform

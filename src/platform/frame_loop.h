@@ -6,14 +6,26 @@
 //   5. Draw hooks, then routines waiting for the end of the frame
 //   6. the main-thread queue
 // Backends and subsystems add hooks; RunFrame is called by the backend's loop.
+//
+// The window's loop sleeps while no frame has work: NextWake says when one
+// has (routine waits, delayed calls, anything that asked with RequestFrame:
+// tweens, animators, a coasting list, a frame that changed pixels or ran work
+// after drawing). Input and posted work wake the loop on their own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace Platform {
 
 enum class FramePhase { Input, Update, Animation, Draw };
+
+struct FrameWake {
+    bool nextFrame = false;          // the next frame has work (animations, frame waits)
+    std::optional<double> gameTime;  // else the earliest game time something is due
+    std::optional<double> realTime;  // and real time (Time::realtimeSinceStartup)
+};
 
 class FrameLoop {
 public:
@@ -22,6 +34,11 @@ public:
     static HookId AddHook(FramePhase phase, std::function<void()> hook);
     static void RemoveHook(HookId id);
     static void RunFrame();
+
+    // The next frame must run (something animates, or changed after drawing).
+    // Asked during a frame or between frames; a frame's start clears it.
+    static void RequestFrame();
+    static FrameWake NextWake();
 };
 
 } // namespace Platform

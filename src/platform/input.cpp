@@ -245,7 +245,7 @@ void Input::BeginFrame() {
     State().text.clear();
 }
 
-void Input::DispatchQueued() {
+size_t Input::DispatchQueued() {
     InputState& state = State();
     std::vector<QueuedEvent> events = std::move(state.queue);
     state.queue.clear();
@@ -264,6 +264,7 @@ void Input::DispatchQueued() {
         case QueuedEvent::Text: state.text += e.text; break;
         }
     }
+    return events.size();
 }
 
 Node* Input::HitTest(Vector2 world) {

@@ -83,7 +83,7 @@ public:
     static void QueueKey(KeyCode key, bool down);
     static void QueueText(std::string_view utf8);
     static void BeginFrame();      // clears this frame's key-downs and text
-    static void DispatchQueued();  // sends queued events to the scene, in order
+    static size_t DispatchQueued();  // sends queued events to the scene, in order; how many
 
     // The node the pointer would hit at a world position (nothing when none).
     static Node* HitTest(Vector2 world);

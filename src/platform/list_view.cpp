@@ -6,6 +6,7 @@
 
 #include "platform/canvas_group.h"
 #include "platform/frame_clock.h"
+#include "platform/frame_loop.h"
 #include "platform/node.h"
 
 namespace Platform {
@@ -150,6 +151,7 @@ void ListView::Update() {
         if (std::abs(velocity_) < 1 || scroll_ == before) velocity_ = 0;
     }
     if (dirty_) Relayout(refillAll_);
+    if (velocity_ != 0 || dirty_) FrameLoop::RequestFrame();  // still coasting
 }
 
 void ListView::OnBeginDrag(const PointerEvent&) {

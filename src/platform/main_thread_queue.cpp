@@ -11,6 +11,7 @@ namespace {
 struct Queue {
     std::mutex mutex;
     std::vector<std::function<void()>> work;
+    std::function<void()> waker;
 };
 
 Queue& TheQueue() {
@@ -23,11 +24,22 @@ Queue& TheQueue() {
 void MainThreadQueue::Post(std::function<void()> work) {
     if (!work) return;
     Queue& q = TheQueue();
-    std::lock_guard lock(q.mutex);
-    q.work.push_back(std::move(work));
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(q.mutex);
+        q.work.push_back(std::move(work));
+        waker = q.waker;
+    }
+    if (waker) waker();
 }
 
-void MainThreadQueue::Drain() {
+void MainThreadQueue::SetWaker(std::function<void()> waker) {
+    Queue& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    q.waker = std::move(waker);
+}
+
+size_t MainThreadQueue::Drain() {
     Queue& q = TheQueue();
     std::vector<std::function<void()>> batch;
     {
@@ -35,6 +47,7 @@ void MainThreadQueue::Drain() {
         batch.swap(q.work);
     }
     for (const auto& work : batch) RunGuarded("Main-thread work failed", work);
+    return batch.size();
 }
 
 size_t MainThreadQueue::Pending() {

@@ -27,6 +27,8 @@ public:
     // The frame's drawing is complete (the scene's draw phase calls it; reading
     // pixels ends the frame too).
     virtual void EndFrame() {}
+    // Whether the last ended frame changed any pixel.
+    virtual bool lastFrameChanged() const { return true; }
     virtual void FillRect(const Rect& world, Color color) = 0;
     virtual void FillRoundedRect(const Rect& world, float radius, Color color) = 0;
     virtual void DrawSprite(const Sprite& sprite, const Rect& world, Color tint) = 0;

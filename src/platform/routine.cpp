@@ -299,10 +299,32 @@ void Scheduler::RunRoutines() {
     RunDueCalls();
 }
 
-void Scheduler::RunEndOfFrame() {
+size_t Scheduler::RunEndOfFrame() {
     SchedulerState& s = Sched();
     const uint64_t pass = s.endPass++;
-    WalkTasks([pass](const RoutineTask& task) { return task.kind == WaitKind::EndOfFrame && task.endPass <= pass; });
+    size_t resumed = 0;
+    WalkTasks([pass, &resumed](const RoutineTask& task) {
+        const bool due = task.kind == WaitKind::EndOfFrame && task.endPass <= pass;
+        resumed += due ? 1 : 0;
+        return due;
+    });
+    return resumed;
+}
+
+RoutineWake Scheduler::NextWake() {
+    RoutineWake wake;
+    auto earliest = [](std::optional<double>& at, double t) { at = at ? std::min(*at, t) : t; };
+    for (const auto& task : Sched().tasks) {
+        if (task->dead) continue;
+        switch (task->kind) {
+        case WaitKind::Seconds: earliest(wake.gameTime, task->target); break;
+        case WaitKind::RealSeconds: earliest(wake.realTime, task->target); break;
+        default: wake.everyFrame = true; break;
+        }
+    }
+    for (const DelayedCall& c : Sched().calls)
+        if (!c.gone) earliest(wake.gameTime, c.due);
+    return wake;
 }
 
 size_t Scheduler::LiveRoutineCount() { return Sched().byId.size(); }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -111,14 +112,22 @@ private:
     friend class Scheduler;
 };
 
+// When routines and delayed calls next need a frame.
+struct RoutineWake {
+    bool everyFrame = false;         // a routine waits for a frame, its end or a condition
+    std::optional<double> gameTime;  // the earliest wait for seconds or delayed call
+    std::optional<double> realTime;  // the earliest wait for real seconds
+};
+
 // The process-wide scheduler the frame loop steps. Game code does not call it.
 class Scheduler {
 public:
     // Step 3 of a frame: resume due routines and run due delayed calls.
     static void RunRoutines();
-    // Step 5b: resume routines waiting for the end of the frame.
-    static void RunEndOfFrame();
+    // Step 5b: resume routines waiting for the end of the frame; how many ran.
+    static size_t RunEndOfFrame();
     static size_t LiveRoutineCount();
+    static RoutineWake NextWake();
 };
 
 } // namespace Platform

@@ -183,7 +183,8 @@ void Scene::InstallFrameHooks(Renderer* renderer, std::function<void()> pumpEven
         FlushDestroyed();
         Input::BeginFrame();
         if (pump) pump();
-        Input::DispatchQueued();
+        // What input changes may show only on later frames (a key read in an Update).
+        if (Input::DispatchQueued() > 0) FrameLoop::RequestFrame();
     }));
     state.hooks.push_back(FrameLoop::AddHook(FramePhase::Update, [] { Update(); }));
     state.hooks.push_back(FrameLoop::AddHook(FramePhase::Animation, [] {
@@ -197,6 +198,8 @@ void Scene::InstallFrameHooks(Renderer* renderer, std::function<void()> pumpEven
         renderer->BeginFrame(Color::Black());
         Draw(*renderer);
         renderer->EndFrame();
+        // A changed frame may be the first of several (a state shown a frame late).
+        if (renderer->lastFrameChanged()) FrameLoop::RequestFrame();
     }));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/frame_clock.h"
+#include "platform/frame_loop.h"
 
 namespace Platform {
 namespace {
@@ -227,6 +228,7 @@ void Tween::UpdateAll() {
     }
     std::erase_if(state.running, [](const Running& t) { return t.done; });
     for (auto& callback : finished) callback();
+    if (!state.running.empty()) FrameLoop::RequestFrame();
 }
 
 } // namespace Platform

@@ -62,6 +62,7 @@ public:
     void Present() override {}
 
     const FrameStats& lastFrame() const { return stats_; }
+    bool lastFrameChanged() const override { return stats_.regions > 0; }
     // The next frame repaints every pixel, as if nothing had been drawn before.
     void InvalidateAll() { repaintAll_ = true; }
     // The rectangles whose pixels changed since the last call (what the window

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "platform/frame_clock.h"
+#include "platform/frame_loop.h"
+#include "platform/main_thread_queue.h"
 #include "platform/input.h"
 #include "platform/logger.h"
 #include "platform/scene.h"
@@ -34,21 +38,36 @@ KeyCode MapKey(SDL_Keycode key) {
     }
 }
 
-// The frame is drawn in memory (SoftwareRenderer) and shown by uploading it
-// into one streaming texture of the window's size.
+// Frame rates while nobody looks closely: the window without focus still
+// animates, slowly; a hidden or minimised one only keeps its clocks going.
+constexpr int kUnfocusedFps = 20;
+constexpr int kHiddenFps = 5;
+constexpr double kNever = 1e300;
+
+// The frame is drawn in memory (SoftwareRenderer) and shown through the
+// window's own framebuffer (on X11 a shared-memory image): only the regions a
+// frame changed are copied and sent, and a frame that changes nothing sends
+// nothing. Between frames the loop sleeps until something is due.
 class WindowBackend : public Backend {
 public:
-    WindowBackend(SDL_Window* window, SDL_Renderer* sdl) : window_(window), sdl_(sdl) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl_, &w, &h);
-        renderer_ = std::make_unique<SoftwareRenderer>(w, h);
+    WindowBackend(SDL_Window* window) : window_(window) {
+        wakeEvent_ = SDL_RegisterEvents(1);
+        renderer_ = std::make_unique<SoftwareRenderer>(1, 1);
         UpdateSize();
+        // Work posted by other threads wakes the sleeping loop.
+        if (wakeEvent_ != static_cast<Uint32>(-1)) {
+            MainThreadQueue::SetWaker([type = wakeEvent_] {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+            });
+        }
+        SetScreenSaverAllowed(true);
     }
     ~WindowBackend() override {
+        MainThreadQueue::SetWaker(nullptr);
         Uninstall();
         renderer_.reset();
-        if (texture_) SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(sdl_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -61,25 +80,46 @@ public:
     }
 
     void Present() override {
-        if (!texture_) return;
-        SDL_UpdateTexture(texture_, nullptr, renderer_->pixels(), renderer_->outputWidth() * 4);
-        SDL_RenderClear(sdl_);
-        SDL_RenderCopy(sdl_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(sdl_);
+        // Hidden: the changes wait in the renderer until the window shows again.
+        if (hidden_) return;
+        std::vector<PixelBox> changed = renderer_->TakeChangedRegions();
+        if (showAll_) {
+            changed.assign(1, PixelBox{0, 0, renderer_->outputWidth(), renderer_->outputHeight()});
+            showAll_ = false;
+        }
+        if (changed.empty()) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) {
+            if (!surfaceErrorLogged_) Debug::LogErrorf("Window: no framebuffer: {}", SDL_GetError());
+            surfaceErrorLogged_ = true;
+            return;
+        }
+        if (surface->w != renderer_->outputWidth() || surface->h != renderer_->outputHeight()) {
+            UpdateSize();  // resized under us: the next frame draws at the new size
+            return;
+        }
+        rects_.clear();
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        const uint32_t* pixels = renderer_->pixels();
+        const int width = renderer_->outputWidth();
+        for (const PixelBox& b : changed) {
+            const uint32_t* from = pixels + static_cast<size_t>(b.y0) * width + b.x0;
+            auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(b.y0) * surface->pitch +
+                       static_cast<size_t>(b.x0) * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(b.x1 - b.x0, b.y1 - b.y0, SDL_PIXELFORMAT_RGB888, from, width * 4, surface->format->format,
+                              to, surface->pitch);
+            rects_.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
     }
 
     int Run() override {
         FrameClock::UseRealTime();
         while (!QuitRequested()) {
-            const Uint64 start = SDL_GetPerformanceCounter();
+            frameStart_ = SDL_GetPerformanceCounter();
             StepFrame();
-            // Without vsync the frame rate request paces the loop.
-            if (targetFps_ > 0) {
-                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
-                                     static_cast<double>(SDL_GetPerformanceFrequency());
-                const double wait = 1.0 / targetFps_ - spent;
-                if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
-            }
+            if (!QuitRequested()) WaitForNextFrame();
         }
         return 0;
     }
@@ -96,6 +136,12 @@ public:
     }
     void Quit() override { quit_ = true; }
     bool QuitRequested() const override { return quit_; }
+    void SetScreenSaverAllowed(bool allowed) override {
+        AppControl::SetScreenSaverAllowed(allowed);
+        if (allowed == (SDL_IsScreenSaverEnabled() == SDL_TRUE)) return;
+        if (allowed) SDL_EnableScreenSaver();
+        else SDL_DisableScreenSaver();
+    }
 
     void SetClipboardText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
     std::string GetClipboardText() override {
@@ -108,17 +154,58 @@ public:
     void StopTextInput() override { SDL_StopTextInput(); }
 
 private:
+    double Now() const {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+    // Sleeps until the next frame has work: at once (paced by the frame rate)
+    // when something animates, else until the earliest wait ends, or until
+    // input or posted work arrives.
+    void WaitForNextFrame() {
+        int fps = targetFps_;
+        if (hidden_) fps = kHiddenFps;
+        else if (!AppFocus::hasFocus() && (fps == 0 || fps > kUnfocusedFps)) fps = kUnfocusedFps;
+        const double start = static_cast<double>(frameStart_) / static_cast<double>(SDL_GetPerformanceFrequency());
+        const double paced = start + (fps > 0 ? 1.0 / fps : 0.0);
+        const double now = Now();
+        const FrameWake wake = FrameLoop::NextWake();
+        double due = wake.nextFrame ? paced : kNever;
+        // Game time moves at timeScale from the last frame's start; a stopped clock never gets there.
+        if (wake.gameTime && Time::timeScale() > 0) {
+            due = std::min(due, start + (*wake.gameTime - Time::time()) / Time::timeScale());
+        }
+        if (wake.realTime) due = std::min(due, now + (*wake.realTime - Time::realtimeSinceStartup()));
+        due = std::max(due, paced);
+        bool input = false;
+        for (double left = due - now; left > 0; left = due - Now()) {
+            const int ms = std::max(1, static_cast<int>(left * 1000));
+            if (input) {
+                SDL_Delay(static_cast<Uint32>(ms));  // input waits in the queue for the frame
+                break;
+            }
+            input = left >= kNever / 2 ? SDL_WaitEvent(nullptr) == 1 : SDL_WaitEventTimeout(nullptr, ms) == 1;
+            // Input runs a frame, though not sooner than the pace allows.
+            if (input) due = paced;
+        }
+        // Slept with nothing to do: that time is not the next frame's delta.
+        if (!wake.nextFrame) FrameClock::PassIdleTime(Now() - std::max(paced, now));
+    }
+
     void UpdateSize() {
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(sdl_, &w, &h);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface) {
+            w = surface->w;
+            h = surface->h;
+        } else {
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+        }
         w = std::max(w, 1);
         h = std::max(h, 1);
         Screen::SetSize(w, h);
-        if (texture_ && w == renderer_->outputWidth() && h == renderer_->outputHeight()) return;
+        if (w == renderer_->outputWidth() && h == renderer_->outputHeight()) return;
         renderer_->Resize(w, h);
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!texture_) Debug::LogErrorf("Window: no {}x{} texture: {}", w, h, SDL_GetError());
+        FrameLoop::RequestFrame();
     }
 
     // Window points to output pixels (they differ on high-density screens).
@@ -140,9 +227,23 @@ private:
         switch (e.type) {
         case SDL_QUIT: Quit(); break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppFocus::Notify(true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) AppFocus::Notify(false);
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSize(); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: AppFocus::Notify(true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: AppFocus::Notify(false); break;
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_EXPOSED:
+                // What the window showed may be gone: send the whole frame again.
+                hidden_ = false;
+                showAll_ = true;
+                break;
+            default: break;
+            }
+            FrameLoop::RequestFrame();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -188,10 +289,14 @@ private:
     }
 
     SDL_Window* window_;
-    SDL_Renderer* sdl_;
     std::unique_ptr<SoftwareRenderer> renderer_;
-    SDL_Texture* texture_ = nullptr;
+    std::vector<SDL_Rect> rects_;
+    Uint32 wakeEvent_ = 0;
+    Uint64 frameStart_ = 0;
     int targetFps_ = 60;
+    bool hidden_ = false;
+    bool showAll_ = true;
+    bool surfaceErrorLogged_ = false;
     bool quit_ = false;
 };
 
@@ -202,6 +307,13 @@ std::unique_ptr<Backend> CreateWindowBackend(const std::string& title, std::stri
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SetWindowClassHints();
+    // The frame is drawn in memory already: the window's plain framebuffer
+    // sends the changed rectangles as they are, where one through OpenGL
+    // would copy the whole window every frame (all of it on the CPU under a
+    // software GL). A value in the environment wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Allowed while the game is not being played (SDL blocks it by default).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Without a display SDL would fall back to an invisible off-screen
     // "window"; say so instead. A driver named in SDL_VIDEODRIVER is the
     // user's choice and is left alone.
@@ -241,15 +353,13 @@ std::unique_ptr<Backend> CreateWindowBackend(const std::string& title, std::stri
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
     SetWindowIcon(window);
-    SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlRenderer) {
+    if (!SDL_GetWindowSurface(window)) {
         error = SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_Quit();
         return nullptr;
     }
-    auto backend = std::make_unique<WindowBackend>(window, sdlRenderer);
+    auto backend = std::make_unique<WindowBackend>(window);
     backend->Install();
     return backend;
 }
