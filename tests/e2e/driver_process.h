@@ -37,6 +37,7 @@ public:
     DriverProcess& operator=(const DriverProcess&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Sends one command and returns its answer line (without the line feed);
     // "<no answer>" when none came within the time.
     std::string Ask(const std::string& command, int timeoutMs = 30000);

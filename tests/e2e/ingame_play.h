@@ -64,6 +64,40 @@ inline std::map<int, CellLook> ReadCells(DriverProcess& app, const std::string& 
     return cells;
 }
 
+// Letter -> answer button name, of the buttons shown.
+inline std::map<char, std::string> AnswerButtons(DriverProcess& app) {
+    std::map<char, std::string> buttons;
+    const auto tree = Platform::ParseJson(app.Ask("tree m_AnswerButtons"));
+    if (!tree) return buttons;
+    for (const auto& button : (*tree)["children"]) {
+        if (!button["active"].get<bool>()) continue;
+        const std::string letter = button["children"][2]["children"][0].value("text", std::string());
+        if (letter.size() == 1 && !buttons.count(letter[0])) buttons[letter[0]] = button["name"];
+    }
+    return buttons;
+}
+
+// Taps answer buttons by letter; the button pressed last is released by a first tap.
+class AnswerPad {
+public:
+    explicit AnswerPad(DriverProcess& app) : app_(app) {}
+    // False when no button shows the letter or a tap is refused.
+    bool Press(char letter) {
+        const auto buttons = AnswerButtons(app_);
+        const auto it = buttons.find(letter);
+        if (it == buttons.end()) return false;
+        if (it->second == last_ && app_.Ask("tap m_AnswerButtons/" + it->second) != "ok") return false;
+        if (app_.Ask("tap m_AnswerButtons/" + it->second) != "ok") return false;
+        last_ = it->second;
+        return true;
+    }
+    void Forget() { last_.clear(); }
+
+private:
+    DriverProcess& app_;
+    std::string last_;
+};
+
 // The open cells of the current word, in reading order.
 inline std::vector<int> ReadOpenCells(DriverProcess& app, const std::string& board) {
     std::vector<int> open;

@@ -62,38 +62,17 @@ public:
     std::map<int, CellLook> Cells() { return ReadCells(app_, "m_5x5"); }
     std::vector<int> OpenCells() { return ReadOpenCells(app_, "m_5x5"); }
 
-    // Letter -> answer button name, of the buttons shown.
-    std::map<char, std::string> Buttons() {
-        std::map<char, std::string> buttons;
-        const auto tree = Platform::ParseJson(app_.Ask("tree m_AnswerButtons"));
-        if (!tree) return buttons;
-        for (const auto& button : (*tree)["children"]) {
-            if (!button["active"].get<bool>()) continue;
-            const std::string letter = button["children"][2]["children"][0].value("text", std::string());
-            if (letter.size() == 1 && !buttons.count(letter[0])) buttons[letter[0]] = button["name"];
-        }
-        return buttons;
-    }
-
+    std::map<char, std::string> Buttons() { return AnswerButtons(app_); }
     // Taps the button of letter; a button pressed last is released first.
-    void Press(char letter) {
-        const auto buttons = Buttons();
-        ASSERT_TRUE(buttons.count(letter)) << "no button shows '" << letter << "'";
-        const std::string name = buttons.at(letter);
-        if (name == lastButton_) {
-            ASSERT_EQ(app_.Ask("tap m_AnswerButtons/" + name), "ok");
-        }
-        ASSERT_EQ(app_.Ask("tap m_AnswerButtons/" + name), "ok");
-        lastButton_ = name;
-    }
+    void Press(char letter) { ASSERT_TRUE(pad_.Press(letter)) << "no button shows '" << letter << "'"; }
 
     char LetterOf(int cell) const { return letters_[static_cast<size_t>(cell)]; }
-    void ForgetLastButton() { lastButton_.clear(); }
+    void ForgetLastButton() { pad_.Forget(); }
 
 private:
     DriverProcess& app_;
     std::vector<char> letters_;
-    std::string lastButton_;
+    AnswerPad pad_{app_};
 };
 
 TEST(InGamePlay, A5x5StagePlayedToItsEndWithAWrongWordAnUndoAndAHint) {
