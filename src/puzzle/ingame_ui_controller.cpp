@@ -9,6 +9,7 @@
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "data/wl_user.h"
+#include "platform/app_control.h"
 #include "platform/button.h"
 #include "platform/frame_clock.h"
 #include "platform/grid_layout.h"
@@ -159,6 +160,8 @@ void UIController::AssignObj() {
 // --- each frame: undo's visibility, and typed letters press their buttons ---
 
 void UIController::Update() {
+    // The desktop may blank the screen under a popup (paused), not while a stage is played.
+    Platform::AppControl::Current().SetScreenSaverAllowed(PopupManager::GetPopupCount() > 0);
     // A tap on a cell discards the entries of the word it leaves: undo follows.
     if (m_RevertBtnObj && m_RevertBtnObj->activeSelf() && !Engine::IsAvailableRevert()) HideRevertHtn();
     if (!IsIngamePlaying() || PopupManager::GetPopupCount() > 0) return;
@@ -170,6 +173,8 @@ void UIController::Update() {
         }
     }
 }
+
+void UIController::OnDisable() { Platform::AppControl::Current().SetScreenSaverAllowed(true); }
 
 bool UIController::PressLetter(const std::string& letter) {
     for (size_t i = 0; i < m_AnswerText.size(); ++i) {

@@ -134,6 +134,7 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:

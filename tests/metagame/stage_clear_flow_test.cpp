@@ -314,3 +314,28 @@ TEST_F(StageClear, EverySixthPlayClosingAsksForAReviewUnlessAsked) {
 
 } // namespace
 } // namespace TitleTest
+
+namespace TitleTest {
+namespace {
+
+// The desktop may blank the screen on the title and under the clear popups,
+// never while the stage is being played.
+TEST_F(StageClear, TheScreensaverIsBlockedOnlyWhileTheStageIsPlayed) {
+    auto allowed = [] { return Platform::AppControl::Current().screenSaverAllowed(); };
+    EXPECT_TRUE(allowed()) << "title";
+    UIController::OnPlay();
+    Frames(3);
+    ASSERT_TRUE(InGame::UIController::IsIngamePlaying());
+    EXPECT_FALSE(allowed()) << "playing";
+    EndPlay(false);
+    Frames(1);
+    EXPECT_TRUE(allowed()) << "clear popups";
+    ClearReward().OnClose();
+    Clear().OnClose();
+    Frames(30);
+    EXPECT_FALSE(InGame::UIController::IsIngamePlaying());
+    EXPECT_TRUE(allowed()) << "back on the title";
+}
+
+} // namespace
+} // namespace TitleTest
