@@ -13,86 +13,56 @@
 #include <memory>
 #include <string>
 
-#include "app/app_common.h"
-#include "app/wordlace.h"
-#include "data/keyed_settings.h"
-#include "data/locale_text.h"
-#include "data/reward_tables.h"
-#include "data/server_static.h"
-#include "game/app_start.h"
+#include "game_session.h"
 #include "metagame/top_hud.h"
-#include "platform/frame_clock.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/kv_store.h"
-#include "platform/logger.h"
-#include "platform/paths.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
-#include "puzzle/engine.h"
+#include "platform/sdl/software_renderer.h"
 
 extern char** environ;
 
 namespace {
 
-std::string TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wordlace-bench-XXXXXX").string();
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-}
+using Bench::TempDir;
 
 // One game, started headless on a surface of the given size.
-class Game {
+class Game : public Bench::GameSession {
 public:
-    Game(const std::string& stage, int width, int height) : dir_(TempDir()) {
-        Platform::Logger::SetStderrEnabled(false);
-        Platform::Paths::SetDataDirOverride(dir_);
-        Platform::Prefs::Open(dir_ + "/prefs.sqlite");
-        Platform::FrameClock::Reset();
-        backend_ = Platform::HeadlessBackend::Create(width, height);
-        ok_ = backend_ && App::StartGame({stage, "", false});
-    }
-    ~Game() {
-        Platform::Scene::Clear();
-        Platform::Tween::KillAll();
-        App::AppCommon::ResetForTests();
-        InGame::Engine::Reset();
-        App::Wordlace::SetFirstScreen(nullptr);
-        Statics::ServerStatic::Clear();
-        Statics::Systems::key_by_id.clear();
-        Statics::RemoteConfig::key_by_id.clear();
-        Server::Static::GameSystems::key_by_id.clear();
-        Statics::Locale::key_by_id.clear();
-        Server::Static::MessageReward::ForgetRewardSet();
-        backend_.reset();
-        Platform::Prefs::Close();
-        Platform::Paths::SetDataDirOverride("");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    bool ok() const { return ok_; }
-    Platform::HeadlessBackend& backend() { return *backend_; }
-
-private:
-    std::string dir_;
-    std::unique_ptr<Platform::HeadlessBackend> backend_;
-    bool ok_ = false;
+    Game(const std::string& stage, int width, int height)
+        : GameSession(stage, [=] { return std::unique_ptr<Platform::Backend>(Platform::HeadlessBackend::Create(width, height)); }) {}
 };
 
 // A 10x10 stage mid-play: the count-down running, the HUD shown, 14 buttons.
-void InGameFrame(benchmark::State& state, int width, int height) {
+// The focus marker moves every frame and the count-down label changes every
+// second: a frame repaints those. repaintAll paints every pixel every frame
+// (what each frame cost before frames repainted only what changed).
+void InGameFrame(benchmark::State& state, int width, int height, bool repaintAll = false) {
     Game game("10x10_1", width, height);
     if (!game.ok()) {
         state.SkipWithError("the game did not start");
         return;
     }
-    game.backend().StepFrames(5);
+    auto& backend = game.backend();
+    auto& renderer = dynamic_cast<Platform::SoftwareRenderer&>(backend.renderer());
+    for (int i = 0; i < 5; ++i) backend.StepFrame();
     MetaGame::TopHud::Show(0);
-    game.backend().StepFrames(5);
-    for (auto _ : state) game.backend().StepFrame();
+    for (int i = 0; i < 5; ++i) backend.StepFrame();
+    double painted = 0;
+    for (auto _ : state) {
+        if (repaintAll) renderer.InvalidateAll();
+        backend.StepFrame();
+        painted += static_cast<double>(renderer.lastFrame().pixelsPainted);
+    }
+    state.counters["pixels_painted"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
 }
 
 void BM_InGameFrame_720x1280(benchmark::State& state) { InGameFrame(state, 720, 1280); }
+void BM_InGameFrame_720x1280_RepaintAll(benchmark::State& state) { InGameFrame(state, 720, 1280, true); }
 // The same frame on a tiny surface: the scene's own work, nearly without pixels.
 void BM_InGameFrame_90x160(benchmark::State& state) { InGameFrame(state, 90, 160); }
+// Full screen at 1080p and 4K: the canvas letterboxed in a landscape output.
+void BM_InGameFrame_1920x1080(benchmark::State& state) { InGameFrame(state, 1920, 1080); }
+void BM_InGameFrame_3840x2160(benchmark::State& state) { InGameFrame(state, 3840, 2160); }
+void BM_InGameFrame_3840x2160_RepaintAll(benchmark::State& state) { InGameFrame(state, 3840, 2160, true); }
 
 // Start-up in this process (fonts already open after the first run), to the
 // first drawn frame, and to the frame that shows the stage (the tables come
@@ -100,7 +70,7 @@ void BM_InGameFrame_90x160(benchmark::State& state) { InGameFrame(state, 90, 160
 void StartTo(benchmark::State& state, int frames) {
     for (auto _ : state) {
         Game game("5x5_1", 720, 1280);
-        game.backend().StepFrames(frames);
+        for (int i = 0; i < frames; ++i) game.backend().StepFrame();
         benchmark::DoNotOptimize(InGame::Engine::GetCurrentBlock());
     }
 }
@@ -150,7 +120,11 @@ void BM_ColdStartProcess(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_InGameFrame_720x1280)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrame_720x1280_RepaintAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrame_90x160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrame_1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrame_3840x2160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrame_3840x2160_RepaintAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstFrame_InProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToStageShown_InProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStartProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

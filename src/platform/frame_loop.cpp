@@ -5,11 +5,14 @@
 #include "platform/main_thread_queue.h"
 #include "platform/routine.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 namespace Platform {
 namespace {
+
+constexpr double kConditionPollSeconds = 0.25;
 
 struct Hook {
     FrameLoop::HookId id;
@@ -86,6 +89,13 @@ FrameWake FrameLoop::NextWake() {
     wake.nextFrame = State().frameRequested || routines.everyFrame || MainThreadQueue::Pending() > 0;
     wake.gameTime = routines.gameTime;
     wake.realTime = routines.realTime;
+    // Conditions are checked on every frame that runs. What clears them comes
+    // from the frame's own work or from posted completions (which wake the
+    // loop), so a quiet loop looks again only now and then, not every frame.
+    if (routines.condition) {
+        const double poll = Time::realtimeSinceStartup() + kConditionPollSeconds;
+        wake.realTime = wake.realTime ? std::min(*wake.realTime, poll) : poll;
+    }
     return wake;
 }
 

@@ -10,7 +10,9 @@
 // The window's loop sleeps while no frame has work: NextWake says when one
 // has (routine waits, delayed calls, anything that asked with RequestFrame:
 // tweens, animators, a coasting list, a frame that changed pixels or ran work
-// after drawing). Input and posted work wake the loop on their own.
+// after drawing). Input and posted work wake the loop on their own. Routines
+// waiting for a condition are checked on the frames that run, and a few
+// times a second when none does.
 #pragma once
 
 #include <cstdint>

@@ -319,6 +319,8 @@ RoutineWake Scheduler::NextWake() {
         switch (task->kind) {
         case WaitKind::Seconds: earliest(wake.gameTime, task->target); break;
         case WaitKind::RealSeconds: earliest(wake.realTime, task->target); break;
+        case WaitKind::Until:
+        case WaitKind::While: wake.condition = true; break;
         default: wake.everyFrame = true; break;
         }
     }

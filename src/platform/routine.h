@@ -114,7 +114,8 @@ private:
 
 // When routines and delayed calls next need a frame.
 struct RoutineWake {
-    bool everyFrame = false;         // a routine waits for a frame, its end or a condition
+    bool everyFrame = false;         // a routine waits for the next frame or the end of one
+    bool condition = false;          // a routine waits until a condition holds (WaitUntil, WaitWhile)
     std::optional<double> gameTime;  // the earliest wait for seconds or delayed call
     std::optional<double> realTime;  // the earliest wait for real seconds
 };
