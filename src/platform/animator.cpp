@@ -42,6 +42,29 @@ std::optional<T> Sample(const std::vector<AnimationKey>& keys, float t, Get get)
     else return Vector2::Lerp(a, b, f);
 }
 
+// Seconds from t during which the clip's values stay as they are at t: up to
+// the next key, when every value there is the same (values are linear
+// between keys). 0 when something moves at once.
+float HoldAt(const AnimationClip& clip, float t) {
+    const auto next = std::upper_bound(clip.keys.begin(), clip.keys.end(), t,
+                                       [](float v, const AnimationKey& k) { return v < k.time; });
+    if (next == clip.keys.end()) return 0;
+    const float until = next->time;
+    const bool still =
+        Sample<Vector2>(clip.keys, t, [](const AnimationKey& k) { return k.scale; }) ==
+            Sample<Vector2>(clip.keys, until, [](const AnimationKey& k) { return k.scale; }) &&
+        Sample<Vector2>(clip.keys, t, [](const AnimationKey& k) { return k.offset; }) ==
+            Sample<Vector2>(clip.keys, until, [](const AnimationKey& k) { return k.offset; }) &&
+        Sample<float>(clip.keys, t, [](const AnimationKey& k) { return k.alpha; }) ==
+            Sample<float>(clip.keys, until, [](const AnimationKey& k) { return k.alpha; }) &&
+        Sample<Color>(clip.keys, t, [](const AnimationKey& k) { return k.color; }) ==
+            Sample<Color>(clip.keys, until, [](const AnimationKey& k) { return k.color; });
+    return still ? until - t : 0;
+}
+
+// A hold shorter than this is not worth a sleep.
+constexpr float kMinHold = 0.05f;
+
 } // namespace
 
 void Animator::AddState(AnimationClip clip) {
@@ -78,6 +101,7 @@ bool Animator::Play(const std::string& state) {
     current_ = state;
     time_ = 0;
     playing_ = true;
+    playFrame_ = Time::frameCount();
     for (const AnimationClip& clip : states_) {
         if (clip.name == state) ApplyAt(clip, 0);
     }
@@ -135,16 +159,22 @@ void Animator::Step(float dt) {
         playing_ = false;
     }
     ApplyAt(*clip, t);
+    if (!playing_) return;
+    // Holding still: the loop may sleep until the clip moves again.
+    const float hold = HoldAt(*clip, t);
+    if (hold > kMinHold) FrameLoop::RequestFrameAt(Time::time() + hold);
+    else FrameLoop::RequestFrame();
 }
 
 void Animator::UpdateAll() {
     const std::vector<Animator*> animators = Enabled();
     const float dt = Time::deltaTime();
+    // An animator that was holding still while the loop slept moves on by that time too.
+    const auto idle = static_cast<float>(Time::idleTime());
     for (Animator* a : animators) {
         // An animator disabled by another's step leaves the list meanwhile.
         if (std::find(Enabled().begin(), Enabled().end(), a) == Enabled().end()) continue;
-        a->Step(dt);
-        if (a->playing_) FrameLoop::RequestFrame();
+        a->Step(a->playFrame_ < Time::frameCount() ? dt + idle : dt);
     }
 }
 

@@ -8,6 +8,7 @@
 // enabled on an active node.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ private:
 
     std::vector<AnimationClip> states_;
     std::string current_;
+    int64_t playFrame_ = 0;  // the frame Play was called in
     float time_ = 0;
     bool playing_ = false;
     bool restCaptured_ = false;

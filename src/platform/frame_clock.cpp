@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace Platform {
 namespace {
@@ -24,6 +25,8 @@ struct ClockState {
     double gameTime = 0;
     double realTime = 0;
     double levelLoadTime = 0;
+    double idle = 0;         // before the current frame
+    double pendingIdle = 0;  // before the next one
     // Since the last change of mode or scale: game and real time then, and the frame.
     double gameBase = 0;
     double realBase = 0;
@@ -59,6 +62,7 @@ double Time::realtimeSinceStartup() {
 
 double Time::timeSinceLevelLoad() { return State().gameTime - State().levelLoadTime; }
 int64_t Time::frameCount() { return State().frames; }
+double Time::idleTime() { return State().idle; }
 float Time::timeScale() { return State().timeScale; }
 
 void Time::SetTimeScale(float scale) {
@@ -90,6 +94,7 @@ bool FrameClock::IsFixedStep() { return State().fixed; }
 void FrameClock::BeginFrame() {
     ClockState& s = State();
     ++s.frames;
+    s.idle = std::exchange(s.pendingIdle, 0.0);
     const double previousGame = s.gameTime;
     const double previousReal = s.realTime;
     if (s.fixed) {
@@ -113,6 +118,7 @@ void FrameClock::PassIdleTime(double seconds) {
     if (s.fixed || seconds <= 0) return;
     s.lastFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     s.gameTime += seconds * s.timeScale;
+    s.pendingIdle += seconds * s.timeScale;
 }
 
 void FrameClock::MarkMainScreenLoaded() { State().levelLoadTime = State().gameTime; }

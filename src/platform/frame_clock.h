@@ -23,6 +23,9 @@ public:
     static double realtimeSinceStartup();
     // Game seconds since MarkMainScreenLoaded (or since start before that).
     static double timeSinceLevelLoad();
+    // Game time that passed before this frame while the loop slept with
+    // nothing to do (not part of deltaTime); 0 on most frames.
+    static double idleTime();
     // Number of frames begun since start; the first frame is frame 1.
     static int64_t frameCount();
 

@@ -25,6 +25,7 @@ struct LoopState {
     FrameLoop::HookId nextId = 1;
     int running = 0;
     bool frameRequested = false;
+    std::optional<double> frameRequestedAt;  // game time
 };
 
 // Never destroyed: a backend held by a static removes its hooks during exit,
@@ -69,6 +70,7 @@ void FrameLoop::RemoveHook(HookId id) {
 
 void FrameLoop::RunFrame() {
     State().frameRequested = false;
+    State().frameRequestedAt.reset();
     FrameClock::BeginFrame();
     RunPhase(FramePhase::Input);
     RunPhase(FramePhase::Update);
@@ -83,11 +85,17 @@ void FrameLoop::RunFrame() {
 
 void FrameLoop::RequestFrame() { State().frameRequested = true; }
 
+void FrameLoop::RequestFrameAt(double gameTime) {
+    std::optional<double>& at = State().frameRequestedAt;
+    at = at ? std::min(*at, gameTime) : gameTime;
+}
+
 FrameWake FrameLoop::NextWake() {
     const RoutineWake routines = Scheduler::NextWake();
     FrameWake wake;
     wake.nextFrame = State().frameRequested || routines.everyFrame || MainThreadQueue::Pending() > 0;
     wake.gameTime = routines.gameTime;
+    if (const auto at = State().frameRequestedAt) wake.gameTime = wake.gameTime ? std::min(*wake.gameTime, *at) : *at;
     wake.realTime = routines.realTime;
     // Conditions are checked on every frame that runs. What clears them comes
     // from the frame's own work or from posted completions (which wake the

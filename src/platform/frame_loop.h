@@ -40,6 +40,8 @@ public:
     // The next frame must run (something animates, or changed after drawing).
     // Asked during a frame or between frames; a frame's start clears it.
     static void RequestFrame();
+    // A frame must run once game time reaches gameTime (an animation holding still until then).
+    static void RequestFrameAt(double gameTime);
     static FrameWake NextWake();
 };
 
