@@ -7,6 +7,16 @@
 #include "platform/resources.h"
 
 namespace Platform {
+namespace {
+
+// Drops the oldest entries once there are twice as many as are kept.
+template <typename T>
+void KeepLatest(std::vector<T>& list) {
+    if (list.size() < 2 * HeadlessAudio::kKeptEntries) return;
+    list.erase(list.begin(), list.end() - static_cast<std::ptrdiff_t>(HeadlessAudio::kKeptEntries));
+}
+
+} // namespace
 
 HeadlessAudio::HeadlessAudio() { AudioBackend::SetCurrent(this); }
 
@@ -16,6 +26,7 @@ HeadlessAudio::~HeadlessAudio() {
 
 AudioClipRef HeadlessAudio::LoadClip(const std::string& resourcePath) {
     loads_.push_back(resourcePath);
+    KeepLatest(loads_);
     if (!Resources::Find(resourcePath)) return nullptr;
     return std::make_shared<AudioClip>(resourcePath, 0, nullptr);
 }
@@ -44,6 +55,7 @@ void HeadlessAudio::Record(const AudioClip& clip, AudioChannel channel, bool loo
     const bool music = channel == AudioChannel::Music;
     played_.push_back({clip.name(), channel, Time::time(), Time::realtimeSinceStartup(),
                        music ? musicVolume_ : effectVolume_, music ? musicPitch_ : 1.0f, loop});
+    KeepLatest(played_);
     ActivityLog::SoundPlayed(clip.name());
 }
 

@@ -37,10 +37,13 @@ public:
     void StopEffects() override { ++effectStops_; }
     void SetVolume(AudioChannel channel, float volume) override;
 
-    // Every start, oldest first.
+    // A long driver run keeps the latest of these, so memory stays bounded.
+    static constexpr size_t kKeptEntries = 4096;
+
+    // Every start (the latest kKeptEntries at least), oldest first.
     const std::vector<Played>& played() const { return played_; }
     void ClearPlayed() { played_.clear(); }
-    // Resource paths asked for, found or not.
+    // Resource paths asked for, found or not (as many).
     const std::vector<std::string>& loads() const { return loads_; }
 
     const std::string& musicClip() const { return musicClip_; }
