@@ -14,6 +14,7 @@
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "platform/renderer.h"
+#include "platform/sdl/software_renderer.h"
 #include "platform/sprite.h"
 #include "platform/text.h"
 #include "puzzle/board.h"
@@ -28,16 +29,24 @@ std::unique_ptr<HeadlessBackend> StartHeadless() {
     return HeadlessBackend::Create(720, 1280);
 }
 
+// Argument 1: every frame repaints every pixel (as every frame did before
+// frames repainted only what changed); 0: as the game runs, an unchanged
+// frame paints nothing.
+void StepFrame(HeadlessBackend& backend, const benchmark::State& state) {
+    if (state.range(0) == 1) dynamic_cast<SoftwareRenderer&>(backend.renderer()).InvalidateAll();
+    backend.StepFrame();
+}
+
 // The demo scene as shipped: panel, ten scripts, buttons, letter grid, list rows.
 void BM_DemoSceneFrame(benchmark::State& state) {
     auto backend = StartHeadless();
     RegisterDemoScene();
     ShowSceneFile("demo");
     backend->StepFrames(3);
-    for (auto _ : state) backend->StepFrame();
+    for (auto _ : state) StepFrame(*backend, state);
     Scene::Clear();
 }
-BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The demo scene while its list scrolls every frame: rows come into view and
 // their labels are laid out and drawn for the first time.
@@ -74,10 +83,10 @@ void BM_TwoHundredTextNodes(benchmark::State& state) {
         cells->GetChild(i)->GetComponent<Text>()->SetText(std::to_string(i + 1));
     }
     backend->StepFrames(3);
-    for (auto _ : state) backend->StepFrame();
+    for (auto _ : state) StepFrame(*backend, state);
     Scene::Clear();
 }
-BENCHMARK(BM_TwoHundredTextNodes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoHundredTextNodes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The 10x10 board as a stage shows it: frame, a hundred cells (open, blocked,
 // some with letters) and their label layer.
@@ -97,7 +106,7 @@ Base* ShowBoard10x10() {
     return board;
 }
 
-// Only the drawing of one frame of the board (no routines, no layout).
+// Only the drawing of one frame of the board (no routines, no layout), every pixel painted.
 void BM_Board10x10Draw(benchmark::State& state) {
     auto backend = StartHeadless();
     if (!ShowBoard10x10()) {
@@ -105,10 +114,12 @@ void BM_Board10x10Draw(benchmark::State& state) {
         return;
     }
     backend->StepFrames(3);
-    Renderer& renderer = backend->renderer();
+    auto& renderer = dynamic_cast<SoftwareRenderer&>(backend->renderer());
     for (auto _ : state) {
+        renderer.InvalidateAll();
         renderer.BeginFrame(Color::Black());
         Scene::Draw(renderer);
+        renderer.EndFrame();
     }
     Scene::Clear();
 }
@@ -150,6 +161,7 @@ void BM_BoardFrameAtANewSize(benchmark::State& state) {
         ++n;
         renderer.BeginFrame(Color::Black());
         renderer.DrawSprite(*frame, {10, 300, width, height}, Color::White());
+        renderer.EndFrame();
     }
 }
 BENCHMARK(BM_BoardFrameAtANewSize)->Unit(benchmark::kMicrosecond);
