@@ -177,6 +177,23 @@ public:
     // The review question, then the rating request.
     void ShowEnjoy();
     void ShowRateUs();
+
+    // --- game services: inert here (no sign-in starts, no screen opens, nothing is posted) ---
+    // The remote-configuration value ENABLE_GOOGLE_PLAY reads as 1.
+    static bool IsEnabledSocialLogin();
+    static void Social_Login();
+    static void Social_Logout() {}
+    // A player who is not signed in is sent to Social_Login.
+    static void Social_ShowAchivementsUI();
+    static void Social_ShowLeaderboardUI();
+    static void Social_PostLeaderboard(const std::string& boardID, long long score);
+    virtual void Google_Login() {}
+    virtual void Google_Logout() {}
+    virtual void Google_ShowLeaderboardUI() {}
+    virtual void Google_ShowAchievementsUI() {}
+    virtual void Google_DoPostScore(const std::string&, long long) {}
+    virtual void Google_DoAchievementIncrement(const std::string&, int) {}
+    virtual void Google_DoAchievement(const std::string&) {}
     static void RegistLocalNotification(int id, const std::string& title, const std::string& body,
                                         const Platform::DateTime& fireTime);
     static void CancelAllLocalNotification();

@@ -125,6 +125,26 @@ void AppCommon::ShowRateUs() {
     };
 }
 
+// --- game services ---
+
+bool AppCommon::IsEnabledSocialLogin() {
+    return VornUtil::ExtensionMethod::IntValue(Statics::RemoteConfig::Get(Statics::RemoteConfig::ID::ENABLE_GOOGLE_PLAY)) == 1;
+}
+
+void AppCommon::Social_Login() {
+    Debug::Logf("Social_Login: no game-services sign-in on this desktop (enabled: {})", IsEnabledSocialLogin());
+}
+
+void AppCommon::Social_ShowAchivementsUI() {
+    if (!Platform::GameServices::Current().IsSignedIn()) Social_Login();
+}
+
+void AppCommon::Social_ShowLeaderboardUI() {
+    if (!Platform::GameServices::Current().IsSignedIn()) Social_Login();
+}
+
+void AppCommon::Social_PostLeaderboard(const std::string&, long long) {}
+
 std::string AppCommon::EscapeURL(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;

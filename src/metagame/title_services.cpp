@@ -35,14 +35,4 @@ void TitleServices::ShowRewardBasedVideo(std::function<void(bool isRewarded)> ca
     video.Show();
 }
 
-namespace {
-void AskForSignIn(const char* screen) {
-    if (Platform::GameServices::Current().IsSignedIn()) return;
-    Debug::Logf("{}: not signed in to the game services; this game starts no sign-in", screen);
-}
-} // namespace
-
-void TitleServices::Social_ShowLeaderboardUI() { AskForSignIn("Social_ShowLeaderboardUI"); }
-void TitleServices::Social_ShowAchivementsUI() { AskForSignIn("Social_ShowAchivementsUI"); }
-
 } // namespace MetaGame

@@ -17,11 +17,6 @@ public:
     // watched to its reward. Without a loaded video the callback gets false
     // at once.
     static void ShowRewardBasedVideo(std::function<void(bool isRewarded)> callback);
-    // The leaderboard and achievement screens: none opens; a player who is
-    // not signed in to the game services is asked to sign in, which this
-    // game never starts.
-    static void Social_ShowLeaderboardUI();
-    static void Social_ShowAchivementsUI();
 };
 
 } // namespace MetaGame

@@ -103,13 +103,13 @@ void UIController::OnNoAds() {
 void UIController::OnRanking() {
     App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::ranking);
     SoundManager::PlayFX_BTN();
-    TitleServices::Social_ShowLeaderboardUI();
+    App::AppCommon::Social_ShowLeaderboardUI();
 }
 
 void UIController::OnAchivement() {
     App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::achievement);
     SoundManager::PlayFX_BTN();
-    TitleServices::Social_ShowAchivementsUI();
+    App::AppCommon::Social_ShowAchivementsUI();
 }
 
 void UIController::OnTimeReset() {
