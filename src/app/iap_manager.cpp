@@ -19,6 +19,7 @@ void IapManager::Init(CALLBACK_BOOLEAN initCallback, const std::vector<std::stri
     singleton->_initCallback = std::move(initCallback);
     if (singleton->initialized_) return;
     std::vector<Platform::ProductDefinition> products;
+    products.reserve(consumable.size() + nonConsumable.size());
     for (const std::string& id : consumable) products.push_back({id, Platform::ProductType::Consumable});
     for (const std::string& id : nonConsumable) products.push_back({id, Platform::ProductType::NonConsumable});
     Platform::PurchaseService::Current().Initialize(products, singleton);

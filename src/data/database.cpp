@@ -74,7 +74,7 @@ Platform::Routine Database::Co_Loading(LoadingListener callback) {
     }
 
     for (const auto& item : staticVersionSet.items()) {
-        const std::string key = item.key();
+        const std::string& key = item.key();
         std::string text;
         if (LoadData(key, VersionOf(staticVersionSet, key), text)) {
             ParseStatic(key, text);

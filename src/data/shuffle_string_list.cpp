@@ -13,7 +13,7 @@ void ExtensionMethod::ShuffleStringList(std::span<std::string> array) {
     for (int pass = 0; pass < 5; ++pass) {
         for (int j = 0; j < half; ++j) {
             const int a = Platform::Random::Range(0, half);
-            std::swap(array[static_cast<size_t>(j)], array[static_cast<size_t>(half + a)]);
+            std::swap(array[static_cast<size_t>(j)], array[static_cast<size_t>(half) + static_cast<size_t>(a)]);
         }
     }
 }

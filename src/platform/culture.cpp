@@ -43,7 +43,7 @@ std::string TagFromEnvironment(std::initializer_list<const char*> variables) {
     for (const char* variable : variables) {
         const char* value = std::getenv(variable);
         // LANGUAGE is a priority list ("de_DE:en"); its first entry counts.
-        if (const std::string tag = TagFromPosix(value); !tag.empty()) return tag;
+        if (std::string tag = TagFromPosix(value); !tag.empty()) return tag;
     }
     return "en-US";
 }

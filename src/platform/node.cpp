@@ -166,7 +166,7 @@ bool Node::IsDescendantOf(const Node* ancestor) const {
 
 // Built inactive, so that no component wakes before the whole copy exists.
 std::unique_ptr<Node> Node::CopyInactive(std::string name) const {
-    auto copy = Create(name.empty() ? name_ : std::move(name));
+    auto copy = Create(name.empty() ? std::string(name_) : std::move(name));
     copy->rect_ = rect_;
     copy->activeSelf_ = activeSelf_;
     copy->activeInHierarchy_ = false;

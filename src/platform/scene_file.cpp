@@ -506,7 +506,7 @@ Node* SceneFile::Instantiate(Node& parent) const {
     return root;
 }
 
-Node* SceneFile::InstantiatePrefab(const std::string& prefab, Node& parent, std::string name) const {
+Node* SceneFile::InstantiatePrefab(const std::string& prefab, Node& parent, const std::string& name) const {
     if (!HasPrefab(prefab)) {
         Debug::LogErrorf("Scene '{}': no prefab '{}'", name_, prefab);
         return nullptr;

@@ -119,7 +119,7 @@ public:
     // Builds the scene's root under parent; nothing when the file has no root.
     Node* Instantiate(Node& parent) const;
     // One prefab under parent, renamed when name is given.
-    Node* InstantiatePrefab(const std::string& prefab, Node& parent, std::string name = {}) const;
+    Node* InstantiatePrefab(const std::string& prefab, Node& parent, const std::string& name = {}) const;
     // One prefab as a free node (list templates).
     std::unique_ptr<Node> InstantiatePrefab(const std::string& prefab) const;
 

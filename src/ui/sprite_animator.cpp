@@ -21,7 +21,7 @@ Platform::Routine SpriteAnimator::Co_Sprite(bool inLoop) {
             Show(m_Sprites[i]);
             co_await Platform::WaitForSeconds{m_Interval};
         }
-    } while (inLoop);
+    } while (inLoop); // NOLINT(bugprone-infinite-loop): a looping animation runs until its routine is stopped
 }
 
 void SpriteAnimator::Show(const Platform::SpriteRef& sprite) {
