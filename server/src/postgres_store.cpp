@@ -21,6 +21,7 @@ constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS nodes (path TEXT COLLATE "C" PRIMARY KEY, seq BIGINT NOT NULL, raw TEXT NOT NULL);
 CREATE SEQUENCE IF NOT EXISTS node_seq;
 CREATE TABLE IF NOT EXISTS accounts (uid TEXT COLLATE "C" PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE, created BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS transfer_codes (code_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, expires BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS push_registrations (uid TEXT PRIMARY KEY, registration TEXT NOT NULL, created BIGINT NOT NULL);
 CREATE TABLE IF NOT EXISTS push_subscriptions (uid TEXT NOT NULL, topic TEXT NOT NULL, from_id BIGINT NOT NULL, PRIMARY KEY (uid, topic));
 CREATE TABLE IF NOT EXISTS notifications (id BIGSERIAL PRIMARY KEY, topic TEXT NOT NULL, uid TEXT NOT NULL, payload TEXT NOT NULL, sent BIGINT NOT NULL);
@@ -66,6 +67,9 @@ const std::map<std::string, std::string> kStatements = {
     {"revoke_forget", "DELETE FROM refresh_state WHERE uid = $1"},
     {"revoke_note", "INSERT INTO revocations (uid, revoked) VALUES ($1, $2) ON CONFLICT (uid) DO UPDATE SET revoked = EXCLUDED.revoked"},
     {"revocations_since", "SELECT uid, revoked FROM revocations WHERE revoked >= $1"},
+    {"insert_transfer", "INSERT INTO transfer_codes (code_hash, uid, expires) VALUES ($1, $2, $3)"},
+    {"drop_expired_transfers", "DELETE FROM transfer_codes WHERE expires <= $1"},
+    {"take_transfer", "DELETE FROM transfer_codes WHERE code_hash = $1 RETURNING uid"},
     {"accounts_after", "SELECT uid FROM accounts WHERE uid > $1 ORDER BY uid LIMIT $2"},
     {"set_registration", "INSERT INTO push_registrations (uid, registration, created) VALUES ($1, $2, $3) "
                          "ON CONFLICT (uid) DO UPDATE SET registration = EXCLUDED.registration, created = EXCLUDED.created"},
@@ -222,6 +226,19 @@ public:
             out.emplace_back(row[0].as<std::string>(), row[1].as<std::int64_t>());
         }
         return out;
+    }
+
+    void InsertTransferCode(const std::string& codeHash, const std::string& uid, std::int64_t expires) override {
+        t_.exec_prepared("insert_transfer", codeHash, uid, expires);
+    }
+
+    std::optional<std::string> TakeTransferCode(const std::string& codeHash, std::int64_t now) override {
+        t_.exec_prepared("drop_expired_transfers", now);
+        const pqxx::result rows = t_.exec_prepared("take_transfer", codeHash);
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return rows[0][0].as<std::string>();
     }
 
     std::vector<std::string> AccountsAfter(const std::string& after, int limit) override {

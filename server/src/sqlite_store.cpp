@@ -36,6 +36,7 @@ namespace {
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS nodes (path TEXT PRIMARY KEY, seq INTEGER NOT NULL, raw TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (uid TEXT PRIMARY KEY, refresh_hash TEXT NOT NULL UNIQUE, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS transfer_codes (code_hash TEXT PRIMARY KEY, uid TEXT NOT NULL, expires INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS push_registrations (uid TEXT PRIMARY KEY, registration TEXT NOT NULL, created INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS push_subscriptions (uid TEXT NOT NULL, topic TEXT NOT NULL, from_id INTEGER NOT NULL, PRIMARY KEY (uid, topic));
 CREATE TABLE IF NOT EXISTS notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, topic TEXT NOT NULL, uid TEXT NOT NULL, payload TEXT NOT NULL, sent INTEGER NOT NULL);
@@ -298,6 +299,19 @@ public:
             out.emplace_back(query.Text(0), query.Int(1));
         }
         return out;
+    }
+
+    void InsertTransferCode(const std::string& codeHash, const std::string& uid, std::int64_t expires) override {
+        Query(c_, "INSERT INTO transfer_codes (code_hash, uid, expires) VALUES (?1, ?2, ?3)")
+            .Bind(1, codeHash)
+            .Bind(2, uid)
+            .Bind(3, expires)
+            .Run();
+    }
+
+    std::optional<std::string> TakeTransferCode(const std::string& codeHash, std::int64_t now) override {
+        Query(c_, "DELETE FROM transfer_codes WHERE expires <= ?1").Bind(1, now).Run();
+        return Query(c_, "DELETE FROM transfer_codes WHERE code_hash = ?1 RETURNING uid").Bind(1, codeHash).FirstText();
     }
 
     std::vector<std::string> AccountsAfter(const std::string& after, int limit) override {

@@ -92,6 +92,11 @@ public:
     virtual bool RevokeAccount(const std::string& uid, std::int64_t now) = 0;
     // Revoked uids and when, for revocations at or after `since`.
     virtual std::vector<std::pair<std::string, std::int64_t>> RevocationsSince(std::int64_t since) = 0;
+    // Transfer codes, kept as hashes: each names an account until it expires.
+    virtual void InsertTransferCode(const std::string& codeHash, const std::string& uid, std::int64_t expires) = 0;
+    // The account of an unexpired code, and the code is gone (single use);
+    // expired codes are dropped on the way.
+    virtual std::optional<std::string> TakeTransferCode(const std::string& codeHash, std::int64_t now) = 0;
     // Up to `limit` uids after `after` in uid order.
     virtual std::vector<std::string> AccountsAfter(const std::string& after, int limit) = 0;
 

@@ -70,8 +70,9 @@ void AppCommon::Cloud_SyncDataBase(CALLBACK_BOOLEAN callback, const std::string&
         return;
     }
     services.SetDatabaseUrl(url);
-    services.SetRawJson("users/" + *user, json, [callback](const Platform::TaskResult&) {
-        if (callback) callback(true);
+    services.SetRawJson("users/" + *user, json, [callback](const Platform::TaskResult& task) {
+        const bool ok = LogTaskCompletion(task, "Cloud_SyncDataBase");
+        if (callback) callback(ok);
     });
 }
 
@@ -91,8 +92,9 @@ void AppCommon::Cloud_FetchDataBase(std::function<void(const Platform::DataSnaps
 void AppCommon::Cloud_RemoveDataBase(CALLBACK_BOOLEAN callback, const std::string& url, const std::string& path) {
     Platform::OnlineServices& services = Platform::OnlineServices::Current();
     services.SetDatabaseUrl(url);
-    services.RemoveValue(path, [callback](const Platform::TaskResult&) {
-        if (callback) callback(true);
+    services.RemoveValue(path, [callback](const Platform::TaskResult& task) {
+        const bool ok = LogTaskCompletion(task, "Cloud_RemoveDataBase");
+        if (callback) callback(ok);
     });
 }
 

@@ -33,6 +33,7 @@ class WLDatabase;
 
 namespace App {
 
+class MessageStore;
 class TitleScreen;
 
 class Wordlace : public AppCommon {
@@ -94,10 +95,20 @@ public:
     static void FetchMessageData(std::function<void(const Platform::DataSnapshot&)> onComplete,
                                  std::function<void()> onFail);
     static void DeleteMessageData(const std::string& msgID, CALLBACK_BOOLEAN callback);
-    // The message store of the inbox, reached through these until it exists:
-    // parse a fetched snapshot, and the ids of the expired messages (removed locally).
-    static inline std::function<void(const Platform::DataSnapshot&)> parseMessages;
-    static inline std::function<std::vector<std::string>()> removeExpiredMessages;
+    // Removes the stored message on the service; only once that is confirmed
+    // it pays its coins, opens its link and leaves the local store, so a
+    // message pays at most once. callback(false) for an unknown message, a
+    // failed removal or a message of no type.
+    static void AcceptMessageData(const std::string& msgId, CALLBACK_BOOLEAN callback);
+    // The inbox's message store, once it exists; none until then.
+    static void SetMessageStore(MessageStore* store);
+    static MessageStore* messageStore();
+
+    // --- moving the account to another machine ---
+    // A transfer code for the signed-in account; "" (and false) when there is none.
+    static void RequestTransferCode(std::function<void(bool ok, const std::string& code)> callback);
+    // Signs in as the code's account from now on.
+    static void RedeemTransferCode(const std::string& code, CALLBACK_BOOLEAN callback);
 
     // --- analytics of the game (sent only while the online services are
     // available; the member names below are parts of the event names) ---

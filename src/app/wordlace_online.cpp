@@ -3,16 +3,30 @@
 #include <fmt/format.h>
 #include <memory>
 
+#include "app/message_store.h"
 #include "app/title_screen.h"
 #include "app/wordlace_detail.h"
+#include "data/extension_method.h"
 #include "data/wl_user.h"
+#include "platform/link_opener.h"
 #include "platform/local_clock.h"
 #include "platform/logger.h"
+#include "platform/online_address.h"
 #include "platform/settings.h"
 
 namespace App {
 
 // --- online services of the game ---
+
+namespace {
+MessageStore*& Messages() {
+    static MessageStore* store = nullptr;
+    return store;
+}
+} // namespace
+
+void Wordlace::SetMessageStore(MessageStore* store) { Messages() = store; }
+MessageStore* Wordlace::messageStore() { return Messages(); }
 
 std::string Wordlace::DATABASE_URL() { return Platform::Settings::GetOr("database_url", ""); }
 
@@ -33,7 +47,7 @@ Platform::Routine Wordlace::Co_InitializeCloud() {
     *waiting = true;
     FetchMessageData(
         [waiting](const Platform::DataSnapshot& snapshot) {
-            if (parseMessages) parseMessages(snapshot);
+            if (MessageStore* store = messageStore()) store->Parse(snapshot);
             WLUser::SetLastMessageTime(Platform::LocalClock::Now());
             *waiting = false;
         },
@@ -44,7 +58,8 @@ Platform::Routine Wordlace::Co_InitializeCloud() {
     co_await detail::WhileSet(waiting);
 
     SendEvent("funnel_init_1-3");
-    const std::vector<std::string> expired = removeExpiredMessages ? removeExpiredMessages() : std::vector<std::string>{};
+    MessageStore* store = messageStore();
+    const std::vector<std::string> expired = store ? store->RemoveExpiredMsg() : std::vector<std::string>{};
     for (const std::string& id : expired) {
         *waiting = true;
         DeleteMessageData(id, [waiting](bool) { *waiting = false; });
@@ -96,7 +111,66 @@ void Wordlace::DeleteMessageData(const std::string& msgID, CALLBACK_BOOLEAN call
         if (callback) callback(false);
         return;
     }
+    if (!Platform::IsSafePathSegment(msgID)) {
+        Debug::LogErrorf("DeleteMessageData: '{}' is not a message id", msgID);
+        if (callback) callback(false);
+        return;
+    }
     app->Cloud_RemoveDataBase(std::move(callback), DATABASE_URL(), fmt::format("messages/{0}/{1}", *user, msgID));
+}
+
+void Wordlace::AcceptMessageData(const std::string& msgId, CALLBACK_BOOLEAN callback) {
+    MessageStore* store = messageStore();
+    const std::optional<StoredMessage> message = store ? store->Find(msgId) : std::nullopt;
+    if (!message) {
+        if (callback) callback(false);
+        return;
+    }
+    DeleteMessageData(message->id, [message = *message, callback](bool removed) {
+        bool result = false;
+        if (removed) {
+            // Gone on the service: it must not be offered (or paid) again.
+            if (MessageStore* current = messageStore()) current->Remove(message.id);
+            if (message.msgType != 0) {
+                WLUser::SetCash(WLUser::Cash() + message.cash);
+                if (!VornUtil::ExtensionMethod::IsNullOrEmpty(message.url) &&
+                    (message.url.find("http") != std::string::npos || message.url.find("email") != std::string::npos)) {
+                    Platform::LinkOpener::Open(message.url);
+                }
+                result = true;
+            }
+        } else {
+            Debug::Logf("AcceptMessageData: message {} was not removed on the service; it pays nothing and stays",
+                        message.id);
+        }
+        if (callback) callback(result);
+    });
+}
+
+void Wordlace::RequestTransferCode(std::function<void(bool ok, const std::string& code)> callback) {
+    if (!CurrentUserId() || !IsCloudAvailable()) {
+        if (callback) callback(false, "");
+        return;
+    }
+    Platform::OnlineServices::Current().RequestTransferCode(
+        [callback](const Platform::TaskResult& task, const std::string& code) {
+            const bool ok = LogTaskCompletion(task, "RequestTransferCode");
+            if (callback) callback(ok, ok ? code : std::string());
+        });
+}
+
+void Wordlace::RedeemTransferCode(const std::string& code, CALLBACK_BOOLEAN callback) {
+    if (!IsCloudAvailable()) {
+        if (callback) callback(false);
+        return;
+    }
+    Platform::OnlineServices::Current().RedeemTransferCode(code, [callback](const Platform::TaskResult& task) {
+        const bool ok = LogTaskCompletion(task, "RedeemTransferCode");
+        if (ok) {
+            if (const auto user = CurrentUserId()) Debug::Log("Signed in as the transferred account " + *user);
+        }
+        if (callback) callback(ok);
+    });
 }
 
 } // namespace App

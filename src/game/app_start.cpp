@@ -7,8 +7,10 @@
 #include "metagame/title_ui_controller.h"
 #include "metagame/top_hud.h"
 #include "platform/frame_clock.h"
+#include "platform/hosted_online_services.h"
 #include "platform/link_opener.h"
 #include "platform/logger.h"
+#include "platform/paths.h"
 #include "platform/scene.h"
 #include "platform/scene_file.h"
 #include "puzzle/board.h"
@@ -32,6 +34,19 @@ void RegisterControllers() {
     MetaGame::RegisterClearPopupControllers();
 }
 
+// Our online service when an address is set; without one the game plays
+// offline (the stand-in answers that the services are unavailable).
+void StartOnlineServices() {
+    static std::unique_ptr<Platform::HostedOnlineServices> services;
+    const std::string url = Wordlace::DATABASE_URL();
+    if (url.empty() || services) return;
+    const std::string dir = Platform::Paths::DataDir();
+    Platform::Paths::EnsureDir(dir);
+    services = std::make_unique<Platform::HostedOnlineServices>(
+        Platform::HostedOnlineServices::Options{url, dir + "/online_account.json"});
+    Platform::OnlineServices::SetCurrent(services.get());
+}
+
 bool Build(const std::string& scene) {
     std::unique_ptr<Platform::SceneFile> file = Platform::SceneFile::Load("scenes/" + scene);
     return file && file->Instantiate(Platform::Scene::Root());
@@ -53,6 +68,7 @@ bool StartGame(const StartOptions& options) {
         Platform::LinkOpener::SetCurrent(&opener);
     }
     RegisterControllers();
+    StartOnlineServices();
     // The title opens the game; a developer stage opens without it.
     if (!Build("ingame") || (options.stage.empty() && !Build("title")) || !Build("popups")) return false;
     if (!MetaGame::BuildClearPopups()) return false;

@@ -30,6 +30,17 @@ TaskResult TaskResult::Failed(std::string message, std::optional<std::string> au
     return result;
 }
 
+DataSnapshot DataSnapshot::FromJson(std::string key, const nlohmann::ordered_json& value) {
+    DataSnapshot shot;
+    shot.key = std::move(key);
+    if (value.is_null()) return shot;
+    shot.rawJson = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (value.is_object()) {
+        for (const auto& [name, child] : value.items()) shot.children.push_back(FromJson(name, child));
+    }
+    return shot;
+}
+
 namespace {
 constexpr const char* kNoBackend = "no online service is configured";
 
@@ -64,6 +75,14 @@ void UnavailableOnlineServices::RemoveValue(const std::string&, TaskCallback don
 
 void UnavailableOnlineServices::FetchRemoteConfig(int, std::function<void(bool success)> done) {
     AnswerNextFrame(std::move(done), false);
+}
+
+void UnavailableOnlineServices::RequestTransferCode(CodeCallback done) {
+    AnswerNextFrame(std::move(done), TaskResult::Failed(kNoBackend), std::string());
+}
+
+void UnavailableOnlineServices::RedeemTransferCode(const std::string&, TaskCallback done) {
+    AnswerNextFrame(std::move(done), TaskResult::Failed(kNoBackend));
 }
 
 void LocalTestOnlineServices::CheckAndFixDependencies(StatusCallback done) {

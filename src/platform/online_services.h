@@ -7,9 +7,10 @@
 // notification runs on the main thread (a provider whose work finishes on
 // another thread posts it to the MainThreadQueue first).
 //
-// Until the game's own service is wired in, UnavailableOnlineServices is
-// installed: the availability check answers UnavailableOther, nobody is
-// signed in, and every task fails.
+// HostedOnlineServices (hosted_online_services.h) is our own service's
+// client; without a configured address UnavailableOnlineServices stands in:
+// the availability check answers UnavailableOther, nobody is signed in, and
+// every task fails.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace Platform {
 
@@ -55,6 +58,10 @@ struct DataSnapshot {
     std::string key;
     std::optional<std::string> rawJson;
     std::vector<DataSnapshot> children;
+
+    // The node `key` holding `value`: an object's members become the
+    // children in member order; null holds nothing.
+    static DataSnapshot FromJson(std::string key, const nlohmann::ordered_json& value);
 };
 
 class OnlineServices {
@@ -94,6 +101,15 @@ public:
     virtual void ActivateFetched() = 0;
     virtual std::string RemoteValue(const std::string& name) const = 0;
 
+    // --- moving the account to another machine ---
+    // A code for the signed-in account, single use and short-lived, that
+    // RedeemTransferCode on another machine turns into a sign-in as this
+    // account there.
+    using CodeCallback = std::function<void(const TaskResult&, const std::string& code)>;
+    virtual void RequestTransferCode(CodeCallback done) = 0;
+    // Signs in as the code's account from now on (kept across runs).
+    virtual void RedeemTransferCode(const std::string& code, TaskCallback done) = 0;
+
     static OnlineServices& Current();
     static void SetCurrent(OnlineServices* provider);
 };
@@ -116,6 +132,8 @@ public:
     void FetchRemoteConfig(int cacheSeconds, std::function<void(bool success)> done) override;
     void ActivateFetched() override {}
     std::string RemoteValue(const std::string& name) const override;
+    void RequestTransferCode(CodeCallback done) override;
+    void RedeemTransferCode(const std::string& code, TaskCallback done) override;
 
 private:
     std::map<std::string, std::string> defaults_;

@@ -4,6 +4,7 @@
 #include "game/app_test_support.h"
 
 #include "app/iap_manager.h"
+#include "app/message_store.h"
 #include "metagame/top_hud.h"
 #include "platform/image.h"
 
@@ -100,12 +101,18 @@ TEST_F(Startup, WithTheServicesAvailableTheCloudStepsRunSignInFetchAndExpiredDel
     Platform::OnlineServices::SetCurrent(&services);
     RecordingTitle title;
     App::Wordlace::SetTitleScreen(&title);
-    int parsed = 0;
-    App::Wordlace::parseMessages = [&](const Platform::DataSnapshot& snapshot) {
-        EXPECT_EQ(snapshot.key, "messages/user-1");
-        ++parsed;
-    };
-    App::Wordlace::removeExpiredMessages = [] { return std::vector<std::string>{"m1", "m2"}; };
+    struct Store : App::MessageStore {
+        int parsed = 0;
+        void Parse(const Platform::DataSnapshot& snapshot) override {
+            EXPECT_EQ(snapshot.key, "messages/user-1");
+            ++parsed;
+        }
+        std::vector<std::string> RemoveExpiredMsg() override { return {"m1", "m2"}; }
+        std::optional<App::StoredMessage> Find(const std::string&) const override { return std::nullopt; }
+        void Remove(const std::string&) override {}
+    } store;
+    App::Wordlace::SetMessageStore(&store);
+    const int& parsed = store.parsed;
     Platform::LocalClock::SetNow({2026, 12, 22, 11, 30, 0}, true);
     Start();
     Frames(30);

@@ -121,8 +121,7 @@ inline void ResetGameState() {
     App::Wordlace::SetTitleScreen(nullptr);
     App::Wordlace::SetFirstScreen(nullptr);
     App::Wordlace::SetStartLanguage(std::nullopt);
-    App::Wordlace::parseMessages = nullptr;
-    App::Wordlace::removeExpiredMessages = nullptr;
+    App::Wordlace::SetMessageStore(nullptr);
     Statics::ServerStatic::Clear();
     Statics::Systems::key_by_id.clear();
     Statics::RemoteConfig::key_by_id.clear();

@@ -8,13 +8,6 @@ namespace {
 // Seconds the refresh token just replaced still works.
 constexpr std::int64_t kRefreshGrace = 120;
 
-void SendAuth(const RouteContext& context, HttpResponse& res, const std::string& uid, const std::string& refresh) {
-    const int lifetime = context.settings.tokenLifetime;
-    SendJson(res, Json{{"uid", uid}, {"token", context.signer.Issue(uid, Now() + lifetime)}, {"refresh", refresh},
-                       {"expires_in", lifetime}}
-                      .dump());
-}
-
 } // namespace
 
 void AddAuthRoutes(Router& router, RouteContext& context) {

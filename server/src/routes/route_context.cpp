@@ -33,6 +33,13 @@ void RouteContext::LimitSignUps(const HttpRequest& req) {
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+void SendAuth(const RouteContext& context, HttpResponse& res, const std::string& uid, const std::string& refresh) {
+    const int lifetime = context.settings.tokenLifetime;
+    SendJson(res, Json{{"uid", uid}, {"token", context.signer.Issue(uid, Now() + lifetime)}, {"refresh", refresh},
+                       {"expires_in", lifetime}}
+                      .dump());
+}
+
 std::string Describe(const Caller& caller) {
     switch (caller.role) {
     case Role::Anonymous: return "anonymous";

@@ -61,6 +61,8 @@ std::int64_t Now();
 std::string Describe(const Caller& caller);
 
 void SendJson(HttpResponse& res, std::string body);
+// A sign-in answer: {"uid", "token", "refresh", "expires_in"}.
+void SendAuth(const RouteContext& context, HttpResponse& res, const std::string& uid, const std::string& refresh);
 
 // Checks a body for storage; 400 for what is not JSON or nests too deep.
 JsonCheck CheckBody(const std::string& body);

@@ -5,6 +5,7 @@ namespace OnlineService {
 void AddAllRoutes(Router& router, RouteContext& context) {
     AddTreeRoutes(router, context);
     AddAuthRoutes(router, context);
+    AddTransferRoutes(router, context);
     AddConfigRoutes(router, context);
     AddPushRoutes(router, context);
     AddAdminRoutes(router, context);

@@ -8,6 +8,7 @@ namespace OnlineService {
 
 void AddTreeRoutes(Router& router, RouteContext& context);
 void AddAuthRoutes(Router& router, RouteContext& context);
+void AddTransferRoutes(Router& router, RouteContext& context);
 void AddConfigRoutes(Router& router, RouteContext& context);
 void AddPushRoutes(Router& router, RouteContext& context);
 void AddAdminRoutes(Router& router, RouteContext& context);
