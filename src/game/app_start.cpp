@@ -3,6 +3,7 @@
 #include "app/wordlace.h"
 #include "game/dev_stage.h"
 #include "game/storage_notice.h"
+#include "messages/server_data.h"
 #include "metagame/title_popups.h"
 #include "metagame/title_ui_controller.h"
 #include "metagame/top_hud.h"
@@ -32,6 +33,7 @@ void RegisterControllers() {
     MetaGame::TopHud::RegisterController();
     MetaGame::UIController::RegisterController();
     MetaGame::RegisterClearPopupControllers();
+    MetaGame::RegisterOnlinePopupControllers();
 }
 
 // Our online service when an address is set; without one the game plays
@@ -71,7 +73,9 @@ bool StartGame(const StartOptions& options) {
     StartOnlineServices();
     // The title opens the game; a developer stage opens without it.
     if (!Build("ingame") || (options.stage.empty() && !Build("title")) || !Build("popups")) return false;
-    if (!MetaGame::BuildClearPopups()) return false;
+    if (!MetaGame::BuildClearPopups() || !MetaGame::BuildOnlinePopups()) return false;
+    Server::Data::ServerData& messages = Server::Data::ServerData::Create();
+    MetaGame::UIController::messageCount = [&messages] { return static_cast<int>(messages.messageList.size()); };
     // The coin count shows over the popups that cost or pay coins.
     if (Platform::Node* hud = Platform::Scene::Root().Find("Game/TopHud")) hud->SetParent(&Platform::Scene::Root());
     InGame::UIController::SetVisible(false);

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "metagame/popup_account.h"
+#include "metagame/popup_message_box.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
@@ -15,6 +17,23 @@ namespace MetaGame {
 namespace {
 // The popups in scenes/popups_clear, each a prefab of that name.
 constexpr const char* kClearPopups[] = {"PopupStageClear", "PopupStageClearReward", "PopupRewardAlert"};
+constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount"};
+
+// Each named prefab of the scene file, under the popup manager.
+template <size_t N>
+bool BuildPopups(const char* scene, const char* const (&names)[N]) {
+    if (!PopupManager::singleton) {
+        Debug::LogErrorf("The popups of {} need the popup manager, and there is none", scene);
+        return false;
+    }
+    const std::unique_ptr<Platform::SceneFile> file = Platform::SceneFile::Load(scene);
+    if (!file) return false;
+    bool built = true;
+    for (const char* name : names) {
+        if (!file->InstantiatePrefab(name, *PopupManager::singleton->node(), name)) built = false;
+    }
+    return built;
+}
 } // namespace
 
 void RegisterClearPopupControllers() {
@@ -23,18 +42,13 @@ void RegisterClearPopupControllers() {
     RegisterPopupController<PopupRewardAlert>();
 }
 
-bool BuildClearPopups() {
-    if (!PopupManager::singleton) {
-        Debug::LogError("The clear popups need the popup manager, and there is none");
-        return false;
-    }
-    const std::unique_ptr<Platform::SceneFile> file = Platform::SceneFile::Load("scenes/popups_clear");
-    if (!file) return false;
-    bool built = true;
-    for (const char* name : kClearPopups) {
-        if (!file->InstantiatePrefab(name, *PopupManager::singleton->node(), name)) built = false;
-    }
-    return built;
+bool BuildClearPopups() { return BuildPopups("scenes/popups_clear", kClearPopups); }
+
+void RegisterOnlinePopupControllers() {
+    RegisterPopupController<PopupMessageBox>();
+    RegisterPopupController<PopupAccount>();
 }
+
+bool BuildOnlinePopups() { return BuildPopups("scenes/popups_online", kOnlinePopups); }
 
 } // namespace MetaGame

@@ -10,4 +10,8 @@ void RegisterClearPopupControllers();
 // False (logged) when there is no popup manager or the scene cannot be read.
 bool BuildClearPopups();
 
+// The inbox and the account popup, from scenes/popups_online.
+void RegisterOnlinePopupControllers();
+bool BuildOnlinePopups();
+
 } // namespace MetaGame

@@ -7,8 +7,8 @@
 // (sound, ads removal, ranking, achievements, the daily-bonus count-down and
 // the loading overlay). The end of a play and its popups and payouts live in
 // play_end.cpp; the post and its modes in title_ui_controller_post.cpp, the
-// replay row in _replay.cpp, the count-downs in _timers.cpp and the buttons in
-// _buttons.cpp; title_ui_controller.cpp keeps the lifecycle, the prices and
+// replay row in _replay.cpp, the count-downs in _timers.cpp, the buttons in
+// _buttons.cpp, the inbox, restore and account buttons in _online.cpp; title_ui_controller.cpp keeps the lifecycle, the prices and
 // the start of a play.
 //
 // A play-day holds five daily slots played in order (5x5, 7x7, 9x9, 10x10,
@@ -155,6 +155,13 @@ public:
     static void OnAchivement();
     static void OnTimeReset();
 
+    // --- online: the inbox, the restore and the account (title_ui_controller_online.cpp) ---
+    static void OnClickMsg();
+    Platform::Routine Co_LoadMsg();
+    static void OnClickServerSync();
+    Platform::Routine Co_FetchUserData();
+    static void OnClickAccount();
+
     // --- loading overlay and messages ---
     static void ShowLoading();
     static void HideLoading();
@@ -217,6 +224,8 @@ private:
     TitleView titleView_;
     Platform::RoutineHandle timerRoutine_;
     Platform::RoutineHandle bonusRoutine_;
+    Platform::RoutineHandle loadMsgRoutine_;
+    Platform::RoutineHandle fetchUserRoutine_;
 };
 
 } // namespace MetaGame

@@ -46,6 +46,9 @@ void UIController::BindButtons() {
     OnClick(m_SoundOn, [] { OnSoundOn(); });
     OnClick(m_SoundOff, [] { OnSoundOff(); });
     OnClick(m_NoAds, [] { OnNoAds(); });
+    OnClick(m_Msg, [] { OnClickMsg(); });
+    OnClick(node(), "OnClickServerSync", [] { OnClickServerSync(); });
+    OnClick(node(), "OnClickAccount", [] { OnClickAccount(); });
     for (size_t i = 0; i < m_ReplayOnbuttons.size(); ++i) {
         OnClick(m_ReplayOnbuttons[i], [day = static_cast<int>(i)] { OnStageReplay(day); });
     }
