@@ -1,0 +1,389 @@
+// The game against a real wordlace-server started here: sign-in kept across
+// runs, the upload after a stage, the inbox's gifts, restore, the account
+// transfer, and offline starts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/driver_process.h"
+#include "e2e/stage_player.h"
+#include "e2e/online_service.h"
+#include "platform/json.h"
+
+namespace E2E {
+namespace {
+
+#ifdef WORDLACE_SERVER_BINARY
+
+constexpr int kInitialCash = 300;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A data dir kept across several runs of the game.
+class GameDir {
+public:
+    GameDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wordlace-online-game-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~GameDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string Uid() const {
+        const auto json = Platform::ParseJson(ReadFile(path_ + "/online_account.json"));
+        return json && json->is_object() ? Platform::ReadString(*json, "uid") : "";
+    }
+
+private:
+    std::string path_;
+};
+
+// The game started with the service's address (or none) in its environment.
+std::unique_ptr<DriverProcess> StartGame(const GameDir& dir, const std::string& url,
+                                         std::vector<std::string> args = {}) {
+    if (url.empty()) {
+        unsetenv("WORDLACE_DATABASE_URL");
+    } else {
+        setenv("WORDLACE_DATABASE_URL", url.c_str(), 1);
+    }
+    // The last run's log must not be read as this one's.
+    std::filesystem::remove(dir.path() + "/driver-stderr.log");
+    auto app = std::make_unique<DriverProcess>(std::move(args), dir.path());
+    unsetenv("WORDLACE_DATABASE_URL");
+    return app;
+}
+
+std::string Text(DriverProcess& app, const std::string& node) {
+    const auto text = Platform::ParseJson(app.Ask("text " + node));
+    return text && text->is_string() ? text->get<std::string>() : "<no text>";
+}
+
+int Pref(DriverProcess& app, const std::string& name, int absent = 0) {
+    const std::string value = app.Ask("pref get Wordlace." + name);
+    return value == "null" || value.empty() || value[0] == '<' ? absent : std::atoi(value.c_str());
+}
+
+// Steps frames until done() holds or 10 s of real time have passed.
+template <typename Done>
+bool StepUntil(DriverProcess& app, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        if (app.Ask("frames 3") != "ok") return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+bool SignedIn(DriverProcess& app) {
+    return StepUntil(app, [&] { return app.Log().find("Sign-in completed") != std::string::npos; });
+}
+
+// "YYYY-MM-DD HH:MM:SS", local time, `seconds` from now: the tool's --tm.
+std::string LocalTimeIn(long seconds) {
+    const std::time_t t = std::time(nullptr) + seconds;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// Marks every timed gift of the shipped table claimed, so the inbox lists
+// the advert offer and the server messages only.
+void ClaimAllTimedGifts(DriverProcess& app) {
+    std::string claimed = "[";
+    for (int id = 1; id <= 10; ++id) claimed += (id > 1 ? "," : "") + std::string("{\"id\":") + std::to_string(id) + ",\"isRewared\":1}";
+    EXPECT_EQ(app.Ask("pref set Wordlace.AttendReward text " + claimed + "]"), "ok");
+}
+
+bool OpenInbox(DriverProcess& app) {
+    if (app.Ask("tap m_Msg") != "ok") return false;
+    return StepUntil(app, [&] { return app.Ask("active PopupMessageBox") == "true" && app.Ask("wait 0.3") == "ok"; });
+}
+
+void CloseInbox(DriverProcess& app) {
+    EXPECT_EQ(app.Ask("tap PopupMessageBox/OnClose"), "ok");
+    EXPECT_EQ(app.Ask("wait 0.4"), "ok");
+}
+
+std::string Row(int index, const std::string& part) {
+    return "PopupMessageBox/mScrollView/Content/" + std::to_string(index) + "/" + part;
+}
+
+std::string MessageIds(const OnlineService& service, const std::string& uid) {
+    return service.Operator("GET", "messages/" + uid + ".json").out;
+}
+
+void SendGift(const OnlineService& service, const std::string& uid, const std::string& id, int cash,
+              const std::string& tm) {
+    const auto sent = service.Admin({"message", "send", "--to", uid, "--id", id, "--cash", std::to_string(cash), "--msg",
+                                     "<color=red>코인 " + std::to_string(cash) + "</color> 선물", "--tm", tm});
+    ASSERT_EQ(sent.status, 0) << sent.out;
+}
+
+class Online : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service_.Start()) << "wordlace-server did not start"; }
+    // Tokens that live 61 s are refreshed before every request (a minute ahead).
+    OnlineService service_{{{"WORDLACE_SERVER_TOKEN_LIFETIME", "61"}}};
+};
+
+TEST_F(Online, AFreshStartSignsInKeepsTheAccountAndAClearedStageIsOnTheService) {
+    GameDir dir;
+    std::string uid;
+    {
+        auto app = StartGame(dir, service_.Url());
+        ASSERT_TRUE(SignedIn(*app)) << app->Log();
+        uid = dir.Uid();
+        ASSERT_FALSE(uid.empty());
+        EXPECT_EQ(std::filesystem::status(dir.path() + "/online_account.json").permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+        StagePlayer player(*app, kInitialCash);
+        ASSERT_EQ(app->Ask("tap OnPlay"), "ok");
+        player.PlayStage("5x5_1");
+        const bool uploaded = StepUntil(*app, [&] {
+            const auto record = Platform::ParseJson(service_.Admin({"user", "show", uid}).out);
+            return record && record->is_object() && Platform::ReadInt(*record, "step_1") == 1;
+        });
+        EXPECT_TRUE(uploaded) << service_.Admin({"user", "show", uid}).out;
+        EXPECT_EQ(app->Quit(), 0);
+    }
+    auto again = StartGame(dir, service_.Url());
+    ASSERT_TRUE(SignedIn(*again)) << again->Log();
+    EXPECT_EQ(dir.Uid(), uid);
+    EXPECT_EQ(again->Log().find("new account"), std::string::npos) << again->Log();
+    // The inbox names the same account.
+    ASSERT_TRUE(OpenInbox(*again));
+    EXPECT_EQ(Text(*again, "PopupMessageBox/m_Contents"), "User Id " + uid);
+}
+
+TEST_F(Online, GiftsAppearWithTheMarkerPayOnceAndLeaveTheService) {
+    GameDir dir;
+    {
+        auto first = StartGame(dir, service_.Url());
+        ASSERT_TRUE(SignedIn(*first));
+        ClaimAllTimedGifts(*first);
+        EXPECT_EQ(first->Quit(), 0);
+    }
+    const std::string uid = dir.Uid();
+    SendGift(service_, uid, "gift-now", 100, LocalTimeIn(-60));
+    SendGift(service_, uid, "gift-later", 40, LocalTimeIn(2 * 3600));
+
+    auto app = StartGame(dir, service_.Url());
+    ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("active m_MsgNew") == "true"; })) << app->Log();
+    ASSERT_TRUE(OpenInbox(*app));
+    // The advert offer, then the server messages in time order.
+    EXPECT_EQ(Text(*app, Row(1, "mMsg")), "<color=red>코인 100</color> 선물");
+    EXPECT_EQ(Text(*app, Row(1, "mRemaind")), "남은 시간 : 6일");
+    EXPECT_EQ(Text(*app, Row(2, "mRemaind")), "1시간 후 수령");
+
+    ASSERT_EQ(app->Ask("tap " + Row(1, "mBtn")), "ok");
+    ASSERT_TRUE(StepUntil(*app, [&] { return Pref(*app, "Cash", kInitialCash) == kInitialCash + 100; }));
+    EXPECT_EQ(app->Ask("active PopupRewardAlert"), "true");
+    EXPECT_EQ(app->Ask("active " + Row(1, "mIconAccept")), "true");
+    EXPECT_EQ(MessageIds(service_, uid).find("gift-now"), std::string::npos);
+    ASSERT_EQ(app->Ask("tap PopupRewardAlert/m_OkButton"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+
+    // Two hours on, the later gift can be taken; the first one is not offered again.
+    EXPECT_EQ(app->Ask("clock advance 7300"), "ok");
+    CloseInbox(*app);
+    ASSERT_TRUE(OpenInbox(*app));
+    EXPECT_EQ(Text(*app, Row(1, "mMsg")), "<color=red>코인 40</color> 선물");
+    EXPECT_NE(app->Ask("active " + Row(2, "mMsg")), "true");
+    ASSERT_EQ(app->Ask("tap " + Row(1, "mBtn")), "ok");
+    ASSERT_TRUE(StepUntil(*app, [&] { return Pref(*app, "Cash") == kInitialCash + 140; }));
+    ASSERT_EQ(app->Ask("tap PopupRewardAlert/m_OkButton"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+    CloseInbox(*app);
+    EXPECT_EQ(app->Ask("active m_MsgNew"), "false");
+    EXPECT_EQ(MessageIds(service_, uid), "null");
+
+    ASSERT_TRUE(OpenInbox(*app));
+    EXPECT_EQ(app->Ask("frames 10"), "ok");
+    EXPECT_EQ(Pref(*app, "Cash"), kInitialCash + 140);
+}
+
+TEST_F(Online, AGiftWhoseRemovalFailsPaysNothingAndIsStillThereNextStart) {
+    GameDir dir;
+    {
+        auto app = StartGame(dir, service_.Url());
+        ASSERT_TRUE(SignedIn(*app));
+        ClaimAllTimedGifts(*app);
+        SendGift(service_, dir.Uid(), "gift-kept", 100, LocalTimeIn(-60));
+        ASSERT_TRUE(OpenInbox(*app));
+        ASSERT_EQ(Text(*app, Row(1, "mMsg")), "<color=red>코인 100</color> 선물");
+        service_.Stop();
+        ASSERT_EQ(app->Ask("tap " + Row(1, "mBtn")), "ok");
+        ASSERT_TRUE(StepUntil(*app, [&] { return app->Log().find("was not removed") != std::string::npos; }));
+        EXPECT_EQ(Pref(*app, "Cash", kInitialCash), kInitialCash);
+        EXPECT_EQ(app->Ask("active PopupRewardAlert"), "false");
+        EXPECT_EQ(app->Quit(), 0);
+    }
+    ASSERT_TRUE(service_.Start());
+    auto again = StartGame(dir, service_.Url());
+    ASSERT_TRUE(StepUntil(*again, [&] { return again->Ask("active m_MsgNew") == "true"; })) << again->Log();
+    ASSERT_TRUE(OpenInbox(*again));
+    EXPECT_EQ(Text(*again, Row(1, "mMsg")), "<color=red>코인 100</color> 선물");
+    EXPECT_EQ(Pref(*again, "Cash", kInitialCash), kInitialCash);
+}
+
+// The stored record of a player with these coins, hints and first steps.
+std::string Record(int cash, int hint, int step1) {
+    return "{\"purchased_cnt\":0,\"hint\":" + std::to_string(hint) + ",\"cash\":" + std::to_string(cash) +
+           ",\"first_played_tm\":\"\",\"last_played_tm\":\"\",\"step_1\":" + std::to_string(step1) +
+           ",\"step_2\":2,\"step_3\":0,\"step_4\":0,\"step_5\":0,\"daily_bonus_cnt\":0,\"reward_ads_cnt\":0,\"c_v\":\"0.1.0\"}";
+}
+
+// The restore's first question answered with OK; true once the read has
+// led to the second question (or the error alert).
+bool AskForRestore(DriverProcess& app) {
+    if (app.Ask("tap OnClickServerSync") != "ok") return false;
+    if (app.Ask("wait 0.4") != "ok" || app.Ask("tap Popup_Confirm/OnRight") != "ok") return false;
+    return StepUntil(app, [&] {
+        return Text(app, "Popup_Confirm/m_Contents").find("{coin}") == std::string::npos &&
+               (Text(app, "Popup_Confirm/m_Contents").find("코인:") != std::string::npos ||
+                app.Ask("active Popup_Alert") == "true");
+    });
+}
+
+TEST_F(Online, RestoreAppliesTheStoredRecordAndSaysWhenItIsBehind) {
+    GameDir dir;
+    auto app = StartGame(dir, service_.Url());
+    ASSERT_TRUE(SignedIn(*app));
+    const std::string uid = dir.Uid();
+
+    // Nothing stored yet: the error alert, the profile untouched.
+    ASSERT_TRUE(AskForRestore(*app));
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+    EXPECT_EQ(app->Ask("active Popup_Alert"), "true");
+    EXPECT_EQ(app->Ask("active Popup_Confirm"), "false");
+    EXPECT_EQ(Text(*app, "Popup_Alert/m_Contents"), "저장된 진행 상황을 불러오지 못했어요.\n연결 상태를 확인하고 다시 시도해 주세요.");
+    ASSERT_EQ(app->Ask("tap Popup_Alert/OnOk"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+
+    ASSERT_EQ(service_.Operator("PUT", "users/" + uid + ".json", Record(1200, 9, 37)).status, 200);
+    EXPECT_EQ(app->Ask("pref set Wordlace.Cash int 50"), "ok");
+    EXPECT_EQ(app->Ask("pref set Wordlace.LastPlayStep_1 int 40"), "ok");
+    EXPECT_EQ(app->Ask("pref set Wordlace.TodayPlayCount int 2"), "ok");
+    ASSERT_TRUE(AskForRestore(*app));
+    const std::string question = Text(*app, "Popup_Confirm/m_Contents");
+    EXPECT_NE(question.find("코인: 1200\n레벨: 37"), std::string::npos) << question;
+    EXPECT_NE(question.find("주의: 저장된 진행 상황이 이 컴퓨터의 진행 상황보다 뒤처져 있어요."), std::string::npos)
+        << question;
+    ASSERT_EQ(app->Ask("tap Popup_Confirm/OnRight"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+    EXPECT_EQ(app->Ask("active Popup_Confirm"), "false");
+    EXPECT_EQ(Pref(*app, "Cash"), 1200);
+    EXPECT_EQ(Pref(*app, "Hint"), 9);
+    EXPECT_EQ(Pref(*app, "LastPlayStep_1"), 37);
+    EXPECT_EQ(Pref(*app, "LastPlayStep_2"), 2);
+    EXPECT_EQ(Pref(*app, "TodayPlayCount"), 2);
+
+    // Progress ahead of this computer's: no warning; cancel keeps the profile.
+    ASSERT_EQ(service_.Operator("PUT", "users/" + uid + ".json", Record(5000, 1, 50)).status, 200);
+    ASSERT_TRUE(AskForRestore(*app));
+    EXPECT_EQ(Text(*app, "Popup_Confirm/m_Contents").find("주의"), std::string::npos);
+    ASSERT_EQ(app->Ask("tap Popup_Confirm/OnLeft"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+    EXPECT_EQ(Pref(*app, "Cash"), 1200);
+}
+
+TEST_F(Online, ATransferCodeMovesTheAccountAndItsProgressToASecondComputer) {
+    GameDir first, second;
+    std::string code;
+    std::string uid;
+    {
+        auto app = StartGame(first, service_.Url());
+        ASSERT_TRUE(SignedIn(*app));
+        uid = first.Uid();
+        ASSERT_EQ(service_.Operator("PUT", "users/" + uid + ".json", Record(1234, 4, 7)).status, 200);
+        ASSERT_EQ(app->Ask("tap OnClickAccount"), "ok");
+        ASSERT_EQ(app->Ask("tap PopupAccount/OnMakeCode"), "ok");
+        ASSERT_TRUE(StepUntil(*app, [&] { return Text(*app, "PopupAccount/CodeBox/m_Code").size() == 14; }));
+        code = Text(*app, "PopupAccount/CodeBox/m_Code");
+        EXPECT_EQ(app->Quit(), 0);
+    }
+    auto app = StartGame(second, service_.Url());
+    ASSERT_TRUE(SignedIn(*app));
+    ASSERT_NE(second.Uid(), uid);
+    ASSERT_EQ(app->Ask("tap OnClickAccount"), "ok");
+    for (const char c : code) {
+        if (c == '-') continue;
+        ASSERT_EQ(app->Ask(std::string("key ") + static_cast<char>(std::tolower(c))), "ok");
+    }
+    EXPECT_EQ(Text(*app, "PopupAccount/CodeBox/m_Code"), code);
+    ASSERT_EQ(app->Ask("tap PopupAccount/OnRedeem"), "ok");
+    ASSERT_TRUE(StepUntil(*app, [&] { return second.Uid() == uid; })) << app->Log();
+    ASSERT_TRUE(StepUntil(*app, [&] { return Text(*app, "PopupAccount/m_Contents").find(uid) != std::string::npos; }));
+    ASSERT_EQ(app->Ask("tap PopupAccount/OnClose"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+    ASSERT_TRUE(AskForRestore(*app));
+    ASSERT_EQ(app->Ask("tap Popup_Confirm/OnRight"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+    EXPECT_EQ(Pref(*app, "Cash"), 1234);
+    EXPECT_EQ(Pref(*app, "LastPlayStep_1"), 7);
+    EXPECT_EQ(app->Quit(), 0);
+
+    // The first computer no longer holds the account: it starts a new one.
+    auto old = StartGame(first, service_.Url());
+    ASSERT_TRUE(SignedIn(*old)) << old->Log();
+    EXPECT_NE(first.Uid(), uid) << old->Log();
+    EXPECT_NE(old->Log().find("signing in with a new account"), std::string::npos);
+}
+
+#endif  // WORDLACE_SERVER_BINARY
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(OnlineOffline, WithoutAServicePlayGoesOnWithOneLogLine) {
+    const struct {
+        const char* url;
+        const char* status;
+    } cases[] = {
+        {"", "UnavailableOther"},                         // not configured
+        {"http://127.0.0.1:9/", "UnavailableOther"},      // nothing listens there
+        {"http://192.0.2.1/", "UnavailableInvalid"},      // plain http off this machine: refused unsent
+    };
+    for (const auto& c : cases) {
+        if (*c.url) {
+            setenv("WORDLACE_DATABASE_URL", c.url, 1);
+        } else {
+            unsetenv("WORDLACE_DATABASE_URL");
+        }
+        DriverProcess app;
+        unsetenv("WORDLACE_DATABASE_URL");
+        EXPECT_EQ(app.Ask("frames 30"), "ok");
+        EXPECT_EQ(app.Ask("tap OnPlay"), "ok") << c.url;
+        EXPECT_EQ(app.Ask("wait 0.5"), "ok");
+        EXPECT_EQ(app.Ask("active m_5x5"), "true") << c.url;
+        EXPECT_EQ(app.Quit(), 0);
+        const std::string log = app.Log();
+        EXPECT_EQ(Count(log, "Could not resolve all online service dependencies"), 1u) << c.url << "\n" << log;
+        EXPECT_EQ(Count(log, std::string("dependencies: ") + c.status), 1u) << c.url;
+        EXPECT_EQ(Count(log, "Sign-in"), 0u) << c.url;
+        EXPECT_FALSE(std::filesystem::exists(app.dataDir() + "/online_account.json")) << c.url;
+    }
+}
+
+} // namespace
+} // namespace E2E
