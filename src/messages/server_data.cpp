@@ -16,6 +16,8 @@ namespace Server::Data {
 
 ServerData& ServerData::Create() {
     static ServerData store;
+    // A new run of the game (tests start several in one process) starts empty.
+    store.messageList.clear();
     singleton = &store;
     App::Wordlace::SetMessageStore(&store);
     return store;

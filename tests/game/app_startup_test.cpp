@@ -4,7 +4,7 @@
 #include "game/app_test_support.h"
 
 #include "app/iap_manager.h"
-#include "app/message_store.h"
+#include "messages/server_data.h"
 #include "metagame/top_hud.h"
 #include "platform/image.h"
 
@@ -97,29 +97,28 @@ TEST_F(Startup, TheStoreDecidesTheAdsRemovalOnlyAfterASuccessfulInitialisation) 
 }
 
 TEST_F(Startup, WithTheServicesAvailableTheCloudStepsRunSignInFetchAndExpiredDeletions) {
-    AvailableOnlineServices services;
+    // Two messages of the inbox have expired, one has not.
+    struct Inbox : AvailableOnlineServices {
+        void GetValue(const std::string& path, SnapshotCallback done) override {
+            Platform::DataSnapshot shot{path, "{}", {}};
+            shot.children = {{"m1", R"({"type":1,"tm":"2026-12-01 10:00:00","expire_day":7})", {}},
+                             {"m2", R"({"type":1,"tm":"2026-12-15 11:30:00","expire_day":7})", {}},
+                             {"m3", R"({"type":1,"tm":"2026-12-20 10:00:00","expire_day":7})", {}}};
+            Platform::MainThreadQueue::Post([done, shot] { done(Platform::TaskResult::Done(), shot); });
+        }
+    } services;
     Platform::OnlineServices::SetCurrent(&services);
     RecordingTitle title;
     App::Wordlace::SetTitleScreen(&title);
-    struct Store : App::MessageStore {
-        int parsed = 0;
-        void Parse(const Platform::DataSnapshot& snapshot) override {
-            EXPECT_EQ(snapshot.key, "messages/user-1");
-            ++parsed;
-        }
-        std::vector<std::string> RemoveExpiredMsg() override { return {"m1", "m2"}; }
-        std::optional<App::StoredMessage> Find(const std::string&) const override { return std::nullopt; }
-        void Remove(const std::string&) override {}
-    } store;
-    App::Wordlace::SetMessageStore(&store);
-    const int& parsed = store.parsed;
     Platform::LocalClock::SetNow({2026, 12, 22, 11, 30, 0}, true);
     Start();
     Frames(30);
     EXPECT_EQ(Only(analytics_.events, kCloudFunnel), kCloudFunnel);
     EXPECT_EQ(Only(analytics_.events, kMainFunnel), kMainFunnel);
     EXPECT_TRUE(AppCommon::IsCloudAvailable());
-    EXPECT_EQ(parsed, 1);
+    ASSERT_NE(Server::Data::ServerData::singleton, nullptr);
+    ASSERT_EQ(Server::Data::ServerData::singleton->messageList.size(), 1u);
+    EXPECT_EQ(Server::Data::ServerData::singleton->messageList[0].id, "m3");
     EXPECT_EQ(services.removed, (std::vector<std::string>{"messages/user-1/m1", "messages/user-1/m2"}));
     EXPECT_EQ(WLUser::LastMessageTime(), (Platform::DateTime{2026, 12, 22, 11, 30, 0}));
     EXPECT_EQ(title.refreshed, 1);

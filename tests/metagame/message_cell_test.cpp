@@ -1,0 +1,37 @@
+// The time line of an inbox row: time left, time until it can be taken, expiry.
+#include <gtest/gtest.h>
+
+#include "metagame/message_cell.h"
+
+namespace {
+
+TEST(MessageCellTimeLine, DaysHoursMinutesAndExpiry) {
+    constexpr double kHour = 3600, kDay = 86400;
+    const struct {
+        double secondsUntil;
+        int expireDays;
+        const char* line;
+        bool expired, waiting;
+    } cases[] = {
+        {2 * kHour, 7, "2시간 후 수령", false, true},
+        {30, 7, "", false, false},  // under a minute to go: takeable
+        {90, 7, "1분 후 수령", false, true},
+        {3 * kDay + 5, 7, "3일 후 수령", false, true},
+        {-23.5 * kHour, 1, "남은 시간 : 30분", false, false},
+        {-24 * kHour, 1, "만료된 메시지", true, false},
+        {-30 * kDay, 7, "만료된 메시지", true, false},
+        {0, 7, "남은 시간 : 7일", false, false},
+        {-60, 7, "남은 시간 : 6일", false, false},
+        {-(6 * kDay + 1), 7, "남은 시간 : 23시간", false, false},
+        {0, -1, "", false, false},  // the advert offer has no time line
+    };
+    for (const auto& c : cases) {
+        bool expired = true, waiting = true;
+        EXPECT_EQ(MetaGame::MessageCell::TimeLine(c.secondsUntil, c.expireDays, expired, waiting), c.line)
+            << c.secondsUntil << " s, " << c.expireDays << " d";
+        EXPECT_EQ(expired, c.expired) << c.secondsUntil;
+        EXPECT_EQ(waiting, c.waiting) << c.secondsUntil;
+    }
+}
+
+} // namespace
