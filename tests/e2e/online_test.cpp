@@ -347,6 +347,91 @@ TEST_F(Online, ATransferCodeMovesTheAccountAndItsProgressToASecondComputer) {
     EXPECT_NE(old->Log().find("signing in with a new account"), std::string::npos);
 }
 
+
+// Saves the frame as NAME.png in WORDLACE_SHOTS, when pictures are asked for.
+void Shot(DriverProcess& app, const std::string& name) {
+    const char* dir = std::getenv("WORDLACE_SHOTS");
+    if (!dir || !*dir) return;
+    EXPECT_EQ(app.Ask("shot " + std::string(dir) + "/" + name + ".png"), "ok");
+}
+
+// Every state an inbox row can be in, and both restore questions, in Korean
+// and in English (the inbox's own lines are Korean in every language).
+TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
+    constexpr long kDay = 86400;
+    for (const std::string language : {"ko", "en"}) {
+        GameDir dir;
+        {
+            auto first = StartGame(dir, service_.Url(), {"--language", language});
+            ASSERT_TRUE(SignedIn(*first));
+            // The first look at the inbox fixes the first play; gifts 1
+            // (10 minutes) and 8 (7 days) stay unclaimed.
+            ASSERT_TRUE(OpenInbox(*first));
+            std::string claimed = "[";
+            for (int id : {2, 3, 4, 5, 6, 7, 9, 10}) claimed += (claimed.size() > 1 ? "," : "") + std::string("{\"id\":") + std::to_string(id) + ",\"isRewared\":1}";
+            EXPECT_EQ(first->Ask("pref set Wordlace.AttendReward text " + claimed + "]"), "ok");
+            EXPECT_EQ(first->Quit(), 0);
+        }
+        const std::string uid = dir.Uid();
+        // The game's clock runs ten days ahead below: these times are in its present.
+        SendGift(service_, uid, "a-coins", 100, LocalTimeIn(10 * kDay - 3600));
+        ASSERT_EQ(service_.Admin({"message", "send", "--to", uid, "--id", "b-link", "--type", "2", "--cash", "50", "--msg",
+                                  "<color=red>코인 50</color> + 새 소식", "--url", "https://wordlace.example.org/news", "--tm",
+                                  LocalTimeIn(10 * kDay + 3 * 3600)})
+                      .status,
+                  0);
+        ASSERT_EQ(service_.Admin({"message", "send", "--to", uid, "--id", "c-report", "--type", "4", "--msg",
+                                  "설문에 참여해 주세요", "--accept", "열기", "--url", "https://wordlace.example.org/survey",
+                                  "--tm", LocalTimeIn(10 * kDay - 7200)})
+                      .status,
+                  0);
+        ASSERT_EQ(service_.Operator("PUT", "users/" + uid + ".json", Record(1200, 9, 0)).status, 200);
+
+        auto app = StartGame(dir, service_.Url(), {"--language", language});
+        ASSERT_TRUE(SignedIn(*app));
+        EXPECT_EQ(app->Ask("clock advance " + std::to_string(10 * kDay)), "ok");
+        ASSERT_TRUE(OpenInbox(*app));
+        const struct {
+            const char* msg;
+            const char* line;
+        } rows[] = {
+            {"광고보고 <color=red>코인 30</Color> 받기", ""},                  // the advert offer: no time line
+            {"선물 : <color=red>코인 x 50</color>", "만료된 메시지"},           // expired: an advert takes it
+            {"선물 : <color=red>코인 x 300</color>", "남은 시간 : 3일"},
+            {"설문에 참여해 주세요", ""},                                      // a link: no time line
+            {"<color=red>코인 100</color> 선물", "남은 시간 : 6일"},
+            {"<color=red>코인 50</color> + 새 소식", "2시간 후 수령"},
+        };
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            EXPECT_EQ(Text(*app, Row(static_cast<int>(i), "mMsg")), rows[i].msg) << language << " row " << i;
+            if (*rows[i].line) {
+                EXPECT_EQ(Text(*app, Row(static_cast<int>(i), "mRemaind")), rows[i].line) << language << " row " << i;
+            }
+        }
+        EXPECT_EQ(Text(*app, Row(1, "mBtn/mBtnImg/mLabelBtn")), "광고보기");
+        // One taken: its button gives way to the mark.
+        ASSERT_EQ(app->Ask("tap " + Row(4, "mBtn")), "ok");
+        ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("active PopupRewardAlert") == "true"; }));
+        ASSERT_EQ(app->Ask("tap PopupRewardAlert/m_OkButton"), "ok");
+        EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+        EXPECT_EQ(app->Ask("active " + Row(4, "mIconAccept")), "true");
+        EXPECT_EQ(app->Ask("active " + Row(4, "mBtn")), "false");
+        Shot(*app, "inbox_" + language);
+        CloseInbox(*app);
+
+        EXPECT_EQ(app->Ask("pref set Wordlace.LastPlayStep_1 int 12"), "ok");
+        ASSERT_EQ(app->Ask("tap OnClickServerSync"), "ok");
+        EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+        EXPECT_NE(Text(*app, "Popup_Confirm/m_Contents").find(uid.substr(0, 13) + "\n" + uid.substr(13)), std::string::npos);
+        Shot(*app, "restore_question_" + language);
+        ASSERT_EQ(app->Ask("tap Popup_Confirm/OnRight"), "ok");
+        ASSERT_TRUE(StepUntil(*app, [&] { return Text(*app, "Popup_Confirm/m_Contents").find("1200") != std::string::npos; }));
+        EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+        Shot(*app, "restore_confirm_" + language);
+        EXPECT_EQ(app->Quit(), 0);
+    }
+}
+
 #endif  // WORDLACE_SERVER_BINARY
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -174,6 +174,19 @@ protected:
         CloseAllPopups();
     }
 
+    // Offline: the inbox holds the advert offer and the timed gifts.
+    void OnlinePopups() {
+        UIController::OnClickMsg();
+        Check("inbox");
+        CloseAllPopups();
+        UIController::OnClickAccount();
+        Check("account");
+        CloseAllPopups();
+        UIController::OnClickServerSync();
+        Check("restore question");
+        CloseAllPopups();
+    }
+
     std::vector<std::string> faults_;
 };
 
@@ -183,6 +196,7 @@ TEST_F(LabelsFit, EveryScreenAndPopupInEveryLanguage) {
         TitleInEachMode();
         InGameWithItsPopups();
         ClearPopups();
+        OnlinePopups();
     }
     for (const std::string& fault : faults_) ADD_FAILURE() << fault;
 }
