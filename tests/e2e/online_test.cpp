@@ -15,6 +15,7 @@
 #include "e2e/stage_player.h"
 #include "e2e/online_service.h"
 #include "platform/json.h"
+#include "platform/test_support.h"
 
 namespace E2E {
 namespace {
@@ -33,22 +34,14 @@ std::string ReadFile(const std::string& path) {
 // A data dir kept across several runs of the game.
 class GameDir {
 public:
-    GameDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "wordlace-online-game-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~GameDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return dir_.path(); }
     std::string Uid() const {
-        const auto json = Platform::ParseJson(ReadFile(path_ + "/online_account.json"));
+        const auto json = Platform::ParseJson(ReadFile(path() + "/online_account.json"));
         return json && json->is_object() ? Platform::ReadString(*json, "uid") : "";
     }
 
 private:
-    std::string path_;
+    PlatformTest::TempDir dir_;
 };
 
 // The game started with the service's address (or none) in its environment.
