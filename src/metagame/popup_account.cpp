@@ -64,6 +64,11 @@ void PopupAccount::Update() {
     if (changed) ShowCode();
 }
 
+void PopupAccount::OnDestroy() {
+    *alive_ = false;
+    Popup::OnDestroy();
+}
+
 void PopupAccount::OnClearCode() {
     App::SoundManager::PlayFX_BTN();
     typed_.clear();
@@ -74,7 +79,8 @@ void PopupAccount::OnMakeCode() {
     App::SoundManager::PlayFX_BTN();
     if (busy_) return;
     busy_ = true;
-    App::Wordlace::RequestTransferCode([this](bool ok, const std::string& code) {
+    App::Wordlace::RequestTransferCode([this, alive = alive_](bool ok, const std::string& code) {
+        if (!*alive) return;
         busy_ = false;
         if (!ok) {
             ShowStatus(ExtensionMethod::Locale("ACCOUNT_OFFLINE"));
@@ -94,7 +100,8 @@ void PopupAccount::OnRedeem() {
         return;
     }
     busy_ = true;
-    App::Wordlace::RedeemTransferCode(typed_, [this](bool ok) {
+    App::Wordlace::RedeemTransferCode(typed_, [this, alive = alive_](bool ok) {
+        if (!*alive) return;
         busy_ = false;
         typed_.clear();
         ShowCode();

@@ -8,6 +8,7 @@
 // OnRedeem, OnClearCode, OnClose; m_Code shows the code made or typed.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ui/popup.h"
@@ -36,6 +37,7 @@ public:
 protected:
     void OnEnable() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void ShowStatus(const std::string& text);
@@ -43,6 +45,8 @@ private:
 
     std::string typed_;
     bool busy_ = false;
+    // Answers that arrive after the popup is gone (at exit) find it false.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace MetaGame
