@@ -195,6 +195,10 @@ std::optional<std::string> HostedOnlineServices::CurrentUserId() const {
 void HostedOnlineServices::SignInAnonymously(TaskCallback done) {
     Post([this, done] {
         const TaskResult result = addressAllowed_ ? SignIn() : TaskResult::Failed("no allowed service address");
+        OnMain([this, result] {
+            signedIn_ = signedIn_ || result.completed();
+            if (signedIn_) RegisterPush();
+        });
         MainThreadQueue::Post([done, result] {
             if (done) done(result);
         });
@@ -283,7 +287,14 @@ void HostedOnlineServices::RemoveValue(const std::string& path, TaskCallback don
 void HostedOnlineServices::SetPushListeners(TextCallback onTokenReceived, TextCallback onMessageReceived) {
     onPushToken_ = std::move(onTokenReceived);
     onPushMessage_ = std::move(onMessageReceived);
-    if (!addressAllowed_) return;
+    pushWanted_ = true;
+    // Registration needs the account: it waits for the sign-in when that is still to come.
+    if (signedIn_) RegisterPush();
+}
+
+void HostedOnlineServices::RegisterPush() {
+    if (!pushWanted_ || pushRegistered_ || !addressAllowed_) return;
+    pushRegistered_ = true;
     Post([this] {
         HttpRequest request;
         request.url = "push/register";

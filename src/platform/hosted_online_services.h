@@ -82,7 +82,8 @@ private:
     // Runs work on the main thread (posted from any thread), unless the
     // provider is gone by then.
     void OnMain(std::function<void()> work);
-    // Main thread only: the push poll's timer.
+    // Main thread only: push registration once signed in, the poll's timer.
+    void RegisterPush();
     void OnFrame();
 
     const Options options_;
@@ -102,6 +103,9 @@ private:
     std::map<std::string, std::string> defaults_;
     std::map<std::string, std::string> fetched_;
     std::map<std::string, std::string> active_;
+    bool signedIn_ = false;
+    bool pushWanted_ = false;
+    bool pushRegistered_ = false;
     bool subscribed_ = false;
     double nextPollAt_ = 0;
     FrameLoop::HookId frameHook_ = 0;

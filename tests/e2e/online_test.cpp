@@ -143,6 +143,7 @@ TEST_F(Online, AFreshStartSignsInKeepsTheAccountAndAClearedStageIsOnTheService) 
         ASSERT_TRUE(SignedIn(*app)) << app->Log();
         uid = dir.Uid();
         ASSERT_FALSE(uid.empty());
+        EXPECT_TRUE(StepUntil(*app, [&] { return app->Log().find("Received Registration Token: ") != std::string::npos; }));
         EXPECT_EQ(std::filesystem::status(dir.path() + "/online_account.json").permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -156,9 +157,14 @@ TEST_F(Online, AFreshStartSignsInKeepsTheAccountAndAClearedStageIsOnTheService) 
         EXPECT_TRUE(uploaded) << service_.Admin({"user", "show", uid}).out;
         EXPECT_EQ(app->Quit(), 0);
     }
+    // A notification sent meanwhile reaches the player's poll on the next start.
+    const auto pushed = service_.Admin({"push", "send", "--to", uid, "--title", "Wordlace", "--body", "New gifts"});
+    EXPECT_EQ(pushed.status, 0) << pushed.out;
     auto again = StartGame(dir, service_.Url());
     ASSERT_TRUE(SignedIn(*again)) << again->Log();
     EXPECT_EQ(dir.Uid(), uid);
+    EXPECT_TRUE(StepUntil(*again, [&] { return again->Log().find("Received a new message from: ") != std::string::npos; }))
+        << again->Log();
     EXPECT_EQ(again->Log().find("new account"), std::string::npos) << again->Log();
     // The inbox names the same account.
     ASSERT_TRUE(OpenInbox(*again));
