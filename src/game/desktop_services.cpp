@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_common.h"
+#include "app/wordlace.h"
 #include "diagnostics/slack_log.h"
 #include "platform/analytics_journal.h"
 #include "platform/desktop_notifications.h"
@@ -44,9 +45,12 @@ void InstallAnalytics() {
     Platform::Paths::EnsureDir(Platform::Paths::StateDir());
     options.path = Platform::Paths::StateDir() + "/analytics.jsonl";
     options.uploadUrl = Platform::Settings::GetOr("analytics_url", "");
-    options.identity = [] {
+    // The user's token goes only to our own service's address.
+    const bool ownService = !Wordlace::DATABASE_URL().empty() && options.uploadUrl.rfind(Wordlace::DATABASE_URL(), 0) == 0;
+    options.identity = [ownService] {
         const Platform::OnlineServices& services = Platform::OnlineServices::Current();
-        return Platform::AnalyticsIdentity{services.CurrentUserId(), services.IdToken()};
+        return Platform::AnalyticsIdentity{services.CurrentUserId(),
+                                           ownService ? services.IdToken() : std::nullopt};
     };
     State().analytics = std::make_unique<Platform::AnalyticsJournal>(std::move(options));
     Platform::Analytics::SetCurrent(State().analytics.get());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "app/wordlace.h"
 #include "data/wl_user.h"
 #include "metagame/popup_message_box.h"
 #include "metagame/title_services.h"
@@ -165,6 +166,7 @@ void MessageCell::OnSelected() {
     }
     TitleServices::ShowRewardBasedVideo([accept](bool isRewarded) {
         if (!isRewarded) return;
+        App::Wordlace::Analytics_RewardExtra(App::Wordlace::Analytics_UIFunnel::message);
         WLUser::SetRewardAdsCount(WLUser::RewardAdsCount() + 1);
         accept();
     });

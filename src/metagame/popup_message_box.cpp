@@ -23,6 +23,7 @@
 
 namespace MetaGame {
 
+using App::Wordlace;
 using Server::Data::Message;
 using Server::Static::MessageReward;
 using VornUtil::ExtensionMethod;
@@ -138,7 +139,9 @@ void PopupMessageBox::AcceptServerGift(const Message& entry) {
     // AcceptMessageData credits the coins once the service has removed the message.
     App::Wordlace::AcceptMessageData(entry.id, [reward](bool ok) {
         if (!ok || reward <= 0) return;
+        Wordlace::Analytics_RewardExtra(Wordlace::Analytics_UIFunnel::message);
         ShowRewardAlert(RewardType::Coin, reward, false, "REWARD_TITLE");
+        Wordlace::Analytics_CoinGetAcquire(Wordlace::Analytics_Acquire::msg, reward);
         App::AppCommon::Analytics_EarnVirtualCurrency("CASH", reward);
     });
 }
@@ -146,10 +149,12 @@ void PopupMessageBox::AcceptServerGift(const Message& entry) {
 void PopupMessageBox::AcceptAdOffer() {
     TitleServices::ShowRewardBasedVideo([](bool isRewarded) {
         if (!isRewarded) return;
+        Wordlace::Analytics_RewardExtra(Wordlace::Analytics_UIFunnel::message);
         WLUser::SetRewardAdsCount(WLUser::RewardAdsCount() + 1);
         const int amount = AdReward();
         ShowRewardAlert(RewardType::Coin, amount, false, "EXTRA_REWARD_TITLE");
         WLUser::SetCash(WLUser::Cash() + amount);
+        Wordlace::Analytics_CoinGetAcquire(Wordlace::Analytics_Acquire::ads, amount);
         App::AppCommon::Analytics_EarnVirtualCurrency("CASH", amount);
     });
 }
@@ -158,7 +163,9 @@ void PopupMessageBox::AcceptTimedGift(const Message& entry) {
     const int cash = entry.cash;
     const int hint = entry.hint;
     const int id = ExtensionMethod::IntValue(entry.id);
+    Wordlace::Analytics_GiftTimer(entry.id);
     if (cash <= 0 && hint <= 0) return;
+    Wordlace::Analytics_RewardExtra(Wordlace::Analytics_UIFunnel::message);
     PopupRewardAlert* alert = cash > 0 ? ShowRewardAlert(RewardType::Coin, cash, true, "REWARD_TITLE")
                                        : ShowRewardAlert(RewardType::Hint, hint, true, "REWARD_TITLE");
     if (!alert) return;
@@ -166,12 +173,14 @@ void PopupMessageBox::AcceptTimedGift(const Message& entry) {
         MessageReward::SetRewarded(id);
         if (cash > 0) {
             WLUser::SetCash(WLUser::Cash() + cash);
+            Wordlace::Analytics_CoinGetAcquire(Wordlace::Analytics_Acquire::msg, cash);
         } else if (hint > 0) {
             WLUser::SetHint(WLUser::Hint() + hint);
         }
         TopHud::Hide();
     };
     alert->event_extra_reward = [id, cash, hint] {
+        Wordlace::Analytics_UiClick(Wordlace::Analytics_UI_PATH::attend_bonus_extra);
         TitleServices::ShowRewardBasedVideo([id, cash, hint](bool isRewarded) {
             if (!isRewarded) return;
             MessageReward::SetRewarded(id);
@@ -179,12 +188,14 @@ void PopupMessageBox::AcceptTimedGift(const Message& entry) {
             // The same alert, still open, shows the doubled amount; the base
             // payout stays on its close.
             if (cash > 0) {
+                Wordlace::Analytics_CoinGetAcquire(Wordlace::Analytics_Acquire::msg, cash);
                 ShowRewardAlert(RewardType::Coin, 2 * cash, false, "EXTRA_REWARD_TITLE");
                 WLUser::SetCash(WLUser::Cash() + 2 * cash);
             } else {
                 ShowRewardAlert(RewardType::Hint, 2 * hint, false, "EXTRA_REWARD_TITLE");
                 WLUser::SetHint(WLUser::Hint() + 2 * hint);
             }
+            Wordlace::Analytics_RewardExtra(Wordlace::Analytics_UIFunnel::message);
         });
     };
 }

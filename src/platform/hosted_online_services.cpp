@@ -192,6 +192,12 @@ std::optional<std::string> HostedOnlineServices::CurrentUserId() const {
     return account_->uid;
 }
 
+std::optional<std::string> HostedOnlineServices::IdToken() const {
+    std::lock_guard lock(sessionMutex_);
+    if (idToken_.empty()) return std::nullopt;
+    return idToken_;
+}
+
 void HostedOnlineServices::SignInAnonymously(TaskCallback done) {
     Post([this, done] {
         const TaskResult result = addressAllowed_ ? SignIn() : TaskResult::Failed("no allowed service address");

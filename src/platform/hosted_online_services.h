@@ -45,6 +45,7 @@ public:
 
     void CheckAndFixDependencies(StatusCallback done) override;
     std::optional<std::string> CurrentUserId() const override;
+    std::optional<std::string> IdToken() const override;
     void SignInAnonymously(TaskCallback done) override;
     void SetAuthListeners(std::function<void()> onStateChanged, TextCallback onTokenChanged) override;
     void SetDatabaseUrl(const std::string& url) override;

@@ -20,6 +20,12 @@
 namespace E2E {
 namespace {
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 #ifdef WORDLACE_SERVER_BINARY
 
 constexpr int kInitialCash = 300;
@@ -216,6 +222,12 @@ TEST_F(Online, GiftsAppearWithTheMarkerPayOnceAndLeaveTheService) {
     ASSERT_TRUE(OpenInbox(*app));
     EXPECT_EQ(app->Ask("frames 10"), "ok");
     EXPECT_EQ(Pref(*app, "Cash"), kInitialCash + 140);
+    EXPECT_EQ(app->Quit(), 0);
+
+    // Each gift taken is counted: the reward, where the coins came from, the coins.
+    const std::string events = ReadFile(dir.path() + "/state/analytics.jsonl");
+    EXPECT_EQ(Count(events, "\"ex_reward_message\""), 2u) << events;
+    EXPECT_EQ(Count(events, "\"coin_get_acquire_msg\""), 2u) << events;
 }
 
 TEST_F(Online, AGiftWhoseRemovalFailsPaysNothingAndIsStillThereNextStart) {
@@ -432,12 +444,6 @@ TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
 }
 
 #endif  // WORDLACE_SERVER_BINARY
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 TEST(OnlineOffline, WithoutAServicePlayGoesOnWithOneLogLine) {
     const struct {
