@@ -85,6 +85,27 @@ int WavPeak(const Bytes& b, const Wav& wav) {
     return peak;
 }
 
+// Share of a 16-bit WAV's energy above a frequency (first channel), through
+// two second-order high-pass sections (Butterworth, 24 dB per octave).
+double EnergyShareAbove(const Bytes& b, const Wav& wav, double hz) {
+    const double w = 2 * M_PI * hz / wav.rate, c = std::cos(w), a = std::sin(w) / std::sqrt(2.0);
+    const double b0 = (1 + c) / 2 / (1 + a), b1 = -(1 + c) / (1 + a), a1 = -2 * c / (1 + a), a2 = (1 - a) / (1 + a);
+    double x1[2] = {0, 0}, x2[2] = {0, 0}, y1[2] = {0, 0}, y2[2] = {0, 0};
+    double all = 0, high = 0;
+    const size_t step = 2 * wav.channels;
+    for (size_t at = wav.dataAt; at + 1 < wav.dataAt + wav.dataSize; at += step) {
+        double x = int16_t(Le16(b, at)) / 32768.0;
+        all += x * x;
+        for (int k = 0; k < 2; ++k) {
+            const double y = b0 * x + b1 * x1[k] + b0 * x2[k] - a1 * y1[k] - a2 * y2[k];
+            x2[k] = x1[k], x1[k] = x, y2[k] = y1[k], y1[k] = y;
+            x = y;
+        }
+        high += x * x;
+    }
+    return all > 0 ? high / all : 0;
+}
+
 // --- Ogg Vorbis: rate from the identification header, length from the last page
 
 struct OggPage {
@@ -290,6 +311,20 @@ TEST_F(ShippedMediaTest, EffectsAreNeitherClippedNorNearSilent) {
         ++checked;
     }
     EXPECT_GE(checked, 7);
+}
+
+// Small speakers give little below 1 kHz: the popup-close thump must carry a
+// bright part of its own to be heard on them.
+TEST_F(ShippedMediaTest, PopupCloseCarriesSoundAboveOneKilohertz) {
+    const Bytes bytes = ReadBytes(kAssets + "/sound/sfx/drum_2.wav");
+    const auto wav = ParseWav(bytes);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_GT(EnergyShareAbove(bytes, *wav, 1000), 0.10);
+    // The filter itself: a low hum has next to nothing above 1 kHz.
+    const Bytes hum = ReadBytes(kFixtures + "/tone.wav");
+    const auto humWav = ParseWav(hum);
+    ASSERT_TRUE(humWav.has_value());
+    EXPECT_LT(EnergyShareAbove(hum, *humWav, 1000), 0.10);
 }
 
 // --- pictures ---------------------------------------------------------------------

@@ -106,6 +106,16 @@ void CheckNumbers(const Crossword& crossword, const levelkit::Slots& slots, std:
 
 } // namespace
 
+double MinCheckedShare(int gridSize) {
+    if (gridSize <= 5) return 0.95;
+    if (gridSize <= 7) return 0.85;
+    return 0.70;
+}
+
+SeasonCheck::SeasonCheck(const CheckLists& lists) : lists_(lists) {
+    if (lists_.wordnet) definitions_ = levelkit::DefinitionKeys(*lists_.wordnet);
+}
+
 std::optional<std::pair<int, int>> SeriesAndStage(const std::string& name) {
     static const std::regex pattern(R"(season1_(\d+)x(\d+)_(\d+))");
     std::smatch match;
@@ -149,6 +159,13 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
     }
     if (!levelkit::LettersConnected(*grid)) faults.push_back("letters are not one connected group");
     if (grid->Density() < kMinDensity) faults.push_back(fmt::format("letter density {:.2f} is below {:.2f}", grid->Density(), kMinDensity));
+    const bool symmetric = levelkit::IsSymmetric(*grid);
+    if (!symmetric) faults.push_back("the blocks are not the same after a half turn");
+    if (const int empty = levelkit::EmptyLines(*grid)) faults.push_back(fmt::format("{} rows or columns without letters", empty));
+    const double checked = levelkit::CheckedShare(*grid);
+    if (checked + 1e-9 < MinCheckedShare(grid->n))
+        faults.push_back(fmt::format("{:.0f} % of the letters are in an across and a down word, below {:.0f} %", checked * 100,
+                                     MinCheckedShare(grid->n) * 100));
     CheckPositions(*crossword, *grid, faults);
     CheckNumbers(*crossword, slots, faults);
 
@@ -169,6 +186,10 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
     }
     const bool numbersMatch = slotOrder.size() == clueOrder.size();
     std::unordered_set<std::string> answers, levelClues;
+    const int seriesKey = series ? series->first : grid->n;
+    SeriesFigures& figures = figures_[seriesKey];
+    const levelkit::ClueRules rules{lists_.blocklist, lists_.sensitive, lists_.wordnet ? &lists_.wordnet->baseForms : nullptr};
+    const levelkit::ClueRules plainRules{lists_.blocklist, nullptr, rules.baseForms};
     for (size_t i = 0; numbersMatch && i < slotOrder.size(); ++i) {
         const std::string answer = levelkit::SlotText(*grid, *slotOrder[i]);
         const std::string& clue = clueOrder[i]->clue;
@@ -176,15 +197,32 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
         const auto fields = Split(clueLines[i], '\t');
         if (fields[1] != answer) faults.push_back(fmt::format("{}: clue line names \"{}\", the grid spells \"{}\"", where, fields[1], answer));
         if (!answers.insert(answer).second) faults.push_back(fmt::format("{}: answer \"{}\" twice in the level", where, answer));
-        if (blocklist_.Contains(answer)) faults.push_back(fmt::format("{}: answer \"{}\" is on the blocklist", where, answer));
-        if (wordnet_ && !wordnet_->lemmas.count(answer)) faults.push_back(fmt::format("{}: \"{}\" is not a dictionary word", where, answer));
-        if (auto why = levelkit::ClueFault(clue, answer, blocklist_, wordnet_ ? &wordnet_->baseForms : nullptr))
+        if (auto why = levelkit::AnswerFault(answer, rules)) {
+            faults.push_back(fmt::format("{}: answer {}", where, *why));
+            figures.sensitiveHits += !levelkit::AnswerFault(answer, plainRules);
+        }
+        if (lists_.words && !lists_.words->count(answer)) faults.push_back(fmt::format("{}: \"{}\" is in no word list", where, answer));
+        ++figures.answers;
+        if (lists_.familiar && !lists_.familiar->count(answer)) ++figures.unfamiliar;
+        if (auto why = levelkit::ClueFault(clue, answer, rules)) {
             faults.push_back(fmt::format("{}: clue \"{}\": {}", where, clue, *why));
+            figures.stemLeaks += why->rfind("gives the answer away", 0) == 0;
+            figures.sensitiveHits += why->rfind("sensitive word", 0) == 0;
+        }
+        size_t characters = 0;
+        for (char c : clue) characters += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+        figures.clueLengths.push_back(characters);
+        figures.glossClues += definitions_.count(levelkit::GlossKey(clue)) != 0;
         const std::string key = Lower(clue);
         if (!levelClues.insert(key).second) {
             faults.push_back(fmt::format("{}: clue \"{}\" twice in the level", where, clue));
-        } else if (auto [owner, fresh] = clueOwner_.emplace(key, name); !fresh) {
-            faults.push_back(fmt::format("{}: clue \"{}\" is also used in {}", where, clue, owner->second));
+        } else if (auto [owner, fresh] = clueOwner_.emplace(key, ClueUse{answer, name, {seriesKey}}); !fresh) {
+            // A clue text stands for one answer, once per series.
+            if (owner->second.answer != answer || owner->second.series.count(seriesKey))
+                faults.push_back(fmt::format("{}: clue \"{}\" is also used in {}", where, clue, owner->second.file));
+            else
+                ++figures.repeatedClues;
+            owner->second.series.insert(seriesKey);
         }
         if (series) ++answerUses_[series->first][answer];
     }
@@ -210,21 +248,19 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
             faults.push_back(fmt::format("line {} repeats a reminder clue", lines.size() - back + 1));
     }
 
-    if (series) {
-        auto& figures = figures_[series->first];
-        ++figures.levels;
-        figures.density += grid->Density();
-        figures.words += static_cast<double>(slotOrder.size());
-        if (wordnet_ && !slotOrder.empty()) {
-            double familiarity = 0;
-            for (const auto* slot : slotOrder) {
-                const auto found = wordnet_->lemmas.find(levelkit::SlotText(*grid, *slot));
-                familiarity += std::log2(1.0 + (found == wordnet_->lemmas.end() ? 0 : found->second.tagCount));
-            }
-            auto& block = figures.familiarityByBlock[(series->second - 1) / kStagesPerBlock];
-            block.first += familiarity / static_cast<double>(slotOrder.size());
-            ++block.second;
-        }
+    ++figures.levels;
+    figures.symmetric += symmetric;
+    figures.density += grid->Density();
+    figures.minDensity = std::min(figures.minDensity, grid->Density());
+    figures.checked += checked;
+    figures.minChecked = std::min(figures.minChecked, checked);
+    figures.words += static_cast<double>(slotOrder.size());
+    if (series && !slotOrder.empty()) {
+        double length = 0;
+        for (const auto* slot : slotOrder) length += slot->length;
+        auto& block = figures.lengthByBlock[(series->second - 1) / kStagesPerBlock];
+        block.first += length / static_cast<double>(slotOrder.size());
+        ++block.second;
     }
     report();
 }
@@ -250,17 +286,17 @@ void SeasonCheck::Finish(bool wholeSeason) {
                 Fault(name, "is not a level of the season");
         }
     }
-    // Familiar words first: each block of stages is harder than the one before.
     for (const auto& [series, figures] : figures_) {
-        double previous = INFINITY;
-        for (const auto& [block, sum] : figures.familiarityByBlock) {
-            const double mean = sum.first / sum.second;
-            if (mean >= previous)
-                Fault(fmt::format("{0}x{0} series", series),
-                      fmt::format("stages {}-{} are no harder than the stages before", block * kStagesPerBlock + 1,
-                                  (block + 1) * kStagesPerBlock));
-            previous = mean;
-        }
+        const std::string where = fmt::format("{0}x{0} series", series);
+        if (figures.answers == 0) continue;
+        const double glossShare = static_cast<double>(figures.glossClues) / figures.answers;
+        if (glossShare > kMaxGlossShare)
+            Fault(where, fmt::format("{:.1f} % of the clues are dictionary definitions, above {:.0f} %", glossShare * 100,
+                                     kMaxGlossShare * 100));
+        const double unfamiliarShare = static_cast<double>(figures.unfamiliar) / figures.answers;
+        if (unfamiliarShare > kMaxUnfamiliarShare)
+            Fault(where, fmt::format("{:.1f} % of the answers are outside the familiar list, above {:.0f} %",
+                                     unfamiliarShare * 100, kMaxUnfamiliarShare * 100));
     }
 }
 

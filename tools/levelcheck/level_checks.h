@@ -1,5 +1,5 @@
 // The rules every shipped level must meet, checked file by file and then
-// across the season (clue texts, answer repeats, rising difficulty).
+// across the season (clue texts, answer repeats, the series' figures).
 #pragma once
 
 #include <map>
@@ -12,26 +12,50 @@
 
 #include "levelkit/clue_rules.h"
 #include "levelkit/grid.h"
+#include "levelkit/sensitive.h"
 #include "levelkit/wordnet.h"
 
 namespace levelcheck {
 
-inline constexpr double kMinDensity = 0.5;
+inline constexpr double kMinDensity = 0.55;
 inline constexpr int kMaxUsesPerSeries = 3;
 inline constexpr int kReminderLines = 9;
 inline constexpr int kStagesPerBlock = 50;
+inline constexpr double kMaxGlossShare = 0.10;
+inline constexpr double kMaxUnfamiliarShare = 0.03;
+
+// Letters crossed by both an across and a down word, by grid size.
+double MinCheckedShare(int gridSize);
 
 struct SeriesFigures {
     int levels = 0;
-    double density = 0;
+    int symmetric = 0;
+    double density = 0, minDensity = 1;
+    double checked = 0, minChecked = 1;
     double words = 0;
-    std::map<int, std::pair<double, int>> familiarityByBlock;  // (sum, levels)
+    std::vector<size_t> clueLengths;  // characters (code points)
+    int glossClues = 0;  // equal to a dictionary definition
+    int stemLeaks = 0;
+    int sensitiveHits = 0;
+    int answers = 0;
+    int unfamiliar = 0;  // answers outside the familiar list
+    int repeatedClues = 0;  // printed for the same answer in an earlier series
+    std::map<int, std::pair<double, int>> lengthByBlock;  // block of stages -> (sum of mean answer lengths, levels)
+};
+
+// What the checker judges with; everything but the blocklist may be missing
+// (then the rules that need it are not applied).
+struct CheckLists {
+    const levelkit::Blocklist& blocklist;
+    const levelkit::SensitiveWords* sensitive = nullptr;
+    const levelkit::WordNet* wordnet = nullptr;
+    const std::unordered_set<std::string>* familiar = nullptr;  // the familiar list
+    const std::unordered_set<std::string>* words = nullptr;  // every answer must be in it
 };
 
 class SeasonCheck {
 public:
-    SeasonCheck(const levelkit::Blocklist& blocklist, const levelkit::WordNet* wordnet)
-        : blocklist_(blocklist), wordnet_(wordnet) {}
+    explicit SeasonCheck(const CheckLists& lists);
 
     // name is the file name; the series and stage are read from it when it has
     // the season's form "season1_{S}x{S}_{n}".
@@ -40,16 +64,22 @@ public:
     void Finish(bool wholeSeason);
 
     const std::vector<std::string>& Faults() const { return faults_; }
+    // By series size; files outside the season count under their grid size.
     const std::map<int, SeriesFigures>& Figures() const { return figures_; }
     int Files() const { return files_; }
 
 private:
     void Fault(const std::string& name, const std::string& what) { faults_.push_back(name + ": " + what); }
 
-    const levelkit::Blocklist& blocklist_;
-    const levelkit::WordNet* wordnet_;
+    CheckLists lists_;
+    std::unordered_set<std::string> definitions_;
     std::vector<std::string> faults_;
-    std::unordered_map<std::string, std::string> clueOwner_;  // lower-cased clue -> file
+    struct ClueUse {
+        std::string answer;
+        std::string file;  // the first file that printed it
+        std::set<int> series;
+    };
+    std::unordered_map<std::string, ClueUse> clueOwner_;  // lower-cased clue
     std::map<int, std::map<std::string, int>> answerUses_;  // series -> answer -> uses
     std::map<int, SeriesFigures> figures_;
     std::set<std::string> names_;

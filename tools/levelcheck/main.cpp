@@ -1,7 +1,8 @@
 // levelcheck: runs the game's level reader and the season's rules over level files.
 //
-//   levelcheck --blocklist FILE [--wordnet DIR] DIR          the whole season in DIR
-//   levelcheck --blocklist FILE [--wordnet DIR] --only FILE...  just these files
+//   levelcheck --blocklist FILE [--sensitive DIR] [--wordnet DIR] [--scowl DIR] DIR
+//                                                   the whole season in DIR
+//   levelcheck ... --only FILE...                   just these files
 //   levelcheck --show FILE                                   print a level as a grid with its clues
 //
 // Prints one line per fault and a summary; exits 1 when any rule is broken.
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "levelcheck/level_checks.h"
+#include "levelkit/word_list.h"
 
 namespace {
 
@@ -25,9 +27,27 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     return buffer.str();
 }
 
+std::string Summary(int series, const levelcheck::SeriesFigures& f) {
+    auto lengths = f.clueLengths;
+    std::sort(lengths.begin(), lengths.end());
+    const size_t median = lengths.empty() ? 0 : lengths[lengths.size() / 2];
+    const size_t longest = lengths.empty() ? 0 : lengths.back();
+    const double answers = std::max(1, f.answers);
+    std::string blocks;
+    for (const auto& [block, sum] : f.lengthByBlock) blocks += fmt::format(" {:.2f}", sum.first / sum.second);
+    return fmt::format(
+        "levelcheck: {0:2}x{0:<2} {1} levels: symmetric {2}, checked {3:.3f} (lowest {4:.3f}), density {5:.3f} (lowest {6:.3f}), "
+        "{7:.1f} words, clue length median {8} max {9}, dictionary definitions {10:.1f} %, stem leaks {11}, sensitive hits {12}, "
+        "outside the familiar list {13} ({14:.1f} %), clues repeated from another series {17}{15}{16}",
+        series, f.levels, f.symmetric, f.checked / std::max(1, f.levels), f.minChecked, f.density / std::max(1, f.levels),
+        f.minDensity, f.words / std::max(1, f.levels), median, longest, f.glossClues * 100 / answers, f.stemLeaks,
+        f.sensitiveHits, f.unfamiliar, f.unfamiliar * 100 / answers, blocks.empty() ? "" : ", answer length by 50 stages",
+        blocks, f.repeatedClues);
+}
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: levelcheck --blocklist FILE [--wordnet DIR] (DIR | --only FILE...)\n"
+                 "usage: levelcheck --blocklist FILE [--sensitive DIR] [--wordnet DIR] [--scowl DIR] (DIR | --only FILE...)\n"
                  "       levelcheck --show FILE\n");
     return 2;
 }
@@ -35,13 +55,18 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string blocklistPath, wordnetPath, showPath;
+    std::string blocklistPath, wordnetPath, showPath, sensitivePath, scowlPath;
     std::vector<std::filesystem::path> paths;
     bool only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--blocklist" || arg == "--wordnet" || arg == "--show") && i + 1 < argc) {
-            (arg == "--blocklist" ? blocklistPath : arg == "--wordnet" ? wordnetPath : showPath) = argv[++i];
+        if ((arg == "--blocklist" || arg == "--wordnet" || arg == "--show" || arg == "--sensitive" || arg == "--scowl") &&
+            i + 1 < argc) {
+            (arg == "--blocklist" ? blocklistPath
+             : arg == "--wordnet" ? wordnetPath
+             : arg == "--sensitive" ? sensitivePath
+             : arg == "--scowl" ? scowlPath
+                                : showPath) = argv[++i];
         } else if (arg == "--only") {
             only = true;
         } else if (arg.rfind("--", 0) == 0) {
@@ -78,6 +103,25 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::optional<levelkit::SensitiveWords> sensitive;
+    if (!sensitivePath.empty()) {
+        std::string error;
+        sensitive = levelkit::SensitiveWords::Load(sensitivePath, &error);
+        if (!sensitive) {
+            std::fprintf(stderr, "levelcheck: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::optional<std::unordered_set<std::string>> familiar, words;
+    if (!scowlPath.empty()) {
+        familiar = levelkit::LoadWordLists(levelkit::FamiliarListFiles(scowlPath));
+        words = levelkit::LoadWordLists(levelkit::ExtraListFiles(scowlPath));
+        if (!familiar || !words) {
+            std::fprintf(stderr, "levelcheck: cannot read the word lists in %s\n", scowlPath.c_str());
+            return 1;
+        }
+    }
+
     if (!only) {
         const auto dir = paths.front();
         paths.clear();
@@ -98,7 +142,9 @@ int main(int argc, char** argv) {
         return a < b;
     });
 
-    levelcheck::SeasonCheck check(*blocklist, wordnet ? &*wordnet : nullptr);
+    levelcheck::SeasonCheck check(levelcheck::CheckLists{*blocklist, sensitive ? &*sensitive : nullptr,
+                                                         wordnet ? &*wordnet : nullptr, familiar ? &*familiar : nullptr,
+                                                         words ? &*words : nullptr});
     for (const auto& path : paths) {
         const auto text = ReadFile(path);
         if (!text) {
@@ -109,13 +155,7 @@ int main(int argc, char** argv) {
     }
     check.Finish(!only);
     for (const auto& fault : check.Faults()) std::printf("%s\n", fault.c_str());
-    for (const auto& [series, figures] : check.Figures()) {
-        std::string blocks;
-        for (const auto& [block, sum] : figures.familiarityByBlock) blocks += fmt::format(" {:.2f}", sum.first / sum.second);
-        std::printf("levelcheck: %2dx%-2d %3d levels, density %.3f, %.1f words%s%s\n", series, series, figures.levels,
-                    figures.density / figures.levels, figures.words / figures.levels,
-                    blocks.empty() ? "" : ", familiarity by 50 stages", blocks.c_str());
-    }
+    for (const auto& [series, figures] : check.Figures()) std::printf("%s\n", Summary(series, figures).c_str());
     std::printf("levelcheck: %d files, %zu faults\n", check.Files(), check.Faults().size());
     return check.Faults().empty() ? 0 : 1;
 }

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 namespace levelgen {
 namespace {
+
+constexpr size_t kTries = 20;  // the best scored words tried before backing up
+constexpr double kNoise = 1.5;  // random spread of the scores, so fills differ
+constexpr double kRankWeight = 1.0;  // how much a word's rank weighs against room
 
 struct SlotCells {
     int length = 0;
@@ -45,7 +50,12 @@ private:
         return count;
     }
 
-    bool InLevel(int id) const { return std::find(assigned_.begin(), assigned_.end(), id) != assigned_.end(); }
+    // An answer, or another form of it (cat / cats), is in the level already.
+    bool InLevel(int id) const {
+        const int stem = lexicon_.words[static_cast<size_t>(id)].stem;
+        return std::any_of(assigned_.begin(), assigned_.end(),
+                           [&](int other) { return other >= 0 && lexicon_.words[static_cast<size_t>(other)].stem == stem; });
+    }
 
     bool Step() {
         if (++steps_ > stepLimit_) return false;
@@ -68,16 +78,30 @@ private:
         Bits domain;
         Domain(static_cast<size_t>(best), domain);
         const auto& ids = lexicon_.byLength[static_cast<size_t>(slot.length)];
-        // Least used words first, in a random order among equals.
-        std::vector<std::pair<uint64_t, int>> candidates;
+        // Every word that fits, scored by the room it leaves its crossing slots
+        // against its rank; ties fall in a random order.
+        const auto room = CrossingRoom(slot, static_cast<size_t>(best));
+        std::vector<std::pair<double, int>> candidates;
         for (size_t b = 0; b < domain.size(); ++b) {
             for (uint64_t bits = domain[b]; bits; bits &= bits - 1) {
                 const int id = ids[b * 64 + static_cast<size_t>(std::countr_zero(bits))];
-                const uint64_t uses = static_cast<uint64_t>((*choice_.usage)[static_cast<size_t>(id)]);
-                candidates.emplace_back((uses << 40) | (rng_.Next() >> 24), id);
+                const std::string& text = lexicon_.words[static_cast<size_t>(id)].text;
+                double score = 0;
+                bool open = true;
+                for (int i = 0; i < slot.length && open; ++i) {
+                    const auto& counts = room[static_cast<size_t>(i)];
+                    if (counts.empty()) continue;
+                    const int count = counts[static_cast<size_t>(text[static_cast<size_t>(i)] - 'a')];
+                    open = count > 0;
+                    score += std::log(static_cast<double>(count) + 1.0);
+                }
+                if (!open) continue;
+                const double rank = (*choice_.rank)[static_cast<size_t>(id)];
+                const double noise = static_cast<double>(rng_.Next() >> 11) / 9007199254740992.0 * kNoise;
+                candidates.emplace_back(-(score - kRankWeight * rank + noise), id);
             }
         }
-        const size_t tries = std::min<size_t>(candidates.size(), 12);
+        const size_t tries = std::min<size_t>(candidates.size(), kTries);
         std::partial_sort(candidates.begin(), candidates.begin() + static_cast<long>(tries), candidates.end());
 
         for (size_t t = 0; t < tries; ++t) {
@@ -99,6 +123,32 @@ private:
             if (steps_ > stepLimit_) return false;
         }
         return false;
+    }
+
+    // For each letter of the slot that an open slot crosses: how many words of
+    // that slot would fit with each letter a-z there (empty when none crosses).
+    std::vector<std::vector<int>> CrossingRoom(const SlotCells& slot, size_t self) const {
+        std::vector<std::vector<int>> room(static_cast<size_t>(slot.length));
+        Bits scratch;
+        for (int i = 0; i < slot.length; ++i) {
+            const int cell = slot.cells[static_cast<size_t>(i)];
+            if (letters_[static_cast<size_t>(cell)]) continue;
+            for (int s : crossing_[static_cast<size_t>(cell)]) {
+                if (static_cast<size_t>(s) == self || assigned_[static_cast<size_t>(s)] >= 0) continue;
+                const SlotCells& other = slots_[static_cast<size_t>(s)];
+                const int at = static_cast<int>(std::find(other.cells.begin(), other.cells.end(), cell) - other.cells.begin());
+                Domain(static_cast<size_t>(s), scratch);
+                auto& counts = room[static_cast<size_t>(i)];
+                counts.assign(26, 0);
+                for (int letter = 0; letter < 26; ++letter) {
+                    const uint64_t* bits = filler_.Mask(other.length, at, letter);
+                    int count = 0;
+                    for (size_t b = 0; b < scratch.size(); ++b) count += std::popcount(scratch[b] & bits[b]);
+                    counts[static_cast<size_t>(letter)] = count;
+                }
+            }
+        }
+        return room;
     }
 
     // Every slot crossing a newly placed letter must still have a word that fits.

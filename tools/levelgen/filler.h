@@ -18,7 +18,7 @@ using Bits = std::vector<uint64_t>;
 // For each word length: which words are open to the level being made.
 struct Choice {
     std::vector<Bits> allowed;  // by length, over Lexicon::byLength[length]
-    const std::vector<int>* usage = nullptr;  // season uses per word id; fewer is tried first
+    const std::vector<int>* rank = nullptr;  // per word id; lower is tried first (ties in a random order)
 };
 
 class Filler {

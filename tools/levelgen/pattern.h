@@ -1,6 +1,7 @@
 // Block patterns: where the letter cells of a level go, before any letter is
-// chosen. A pattern is grown one word slot at a time, each new slot crossing
-// the cells already placed, so the letters stay one connected group.
+// chosen. A pattern looks like a printed crossword: the same after a half
+// turn, every row and column holds letters, the letters are one group, and
+// nearly every letter is crossed by an across and a down word.
 #pragma once
 
 #include <optional>
@@ -12,21 +13,22 @@ namespace levelgen {
 
 struct SeriesShape {
     int n = 5;  // rows and columns of the grid
-    int minLength = 3;  // every run of two or more letters is at least this long
+    int minLength = 3;  // every word is at least this long
     int maxLength = 5;
-    double longBias = 0;  // slots are drawn with weight length^longBias
-    int maxSquares = 0;  // 2x2 squares of letters allowed (dense corners are hard to fill)
-    double minDensity = 0.5;
+    double minDensity = 0.55;
     double maxDensity = 0.8;
+    double minChecked = 0.7;  // share of letters in both an across and a down word
     int minWords = 9;
+    int maxWords = 20;
+    int minLineLetters = 1;  // letters in every row and every column
+    int maxThrees = 2;  // three-letter words: the bank has the fewest of them
 };
 
-// '#' for blocked cells and '.' for letter cells; nothing when this draw came
-// out too thin.
-std::optional<levelkit::Grid> MakePattern(const SeriesShape& shape, Rng& rng);
+// How far a pattern is from the shape; 0 when it meets every rule.
+int PatternCost(const levelkit::Grid& grid, const SeriesShape& shape);
 
-// Adds slots until the density reaches target (and the shape's word count), or
-// no slot fits any more.
-levelkit::Grid GrowPattern(const SeriesShape& shape, double target, Rng& rng);
+// '#' for blocked cells and '.' for letter cells; nothing when the search did
+// not reach a pattern that meets the shape.
+std::optional<levelkit::Grid> MakePattern(const SeriesShape& shape, Rng& rng);
 
 } // namespace levelgen

@@ -1,7 +1,9 @@
 #include "levelgen/season.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -13,56 +15,82 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Grids of under nine down words need enough across words for the reminder list.
+// A stage's level file keeps nine reminder lines, so a grid needs nine words.
 bool ReminderFits(const levelkit::Slots& slots) {
     return slots.across.size() + slots.down.size() >= static_cast<size_t>(kReminderLines);
 }
 
+constexpr int kAttempts = 3000;
+constexpr int kBatch = 12;  // attempts made side by side
+constexpr int kRestStages = 25;  // stages before a series repeats an answer, where it can
+constexpr long kFillSteps = 6000;
+
 } // namespace
 
+SeriesShape Series::ShapeAt(double progress) const {
+    SeriesShape shape = first;
+    shape.maxLength = first.maxLength + static_cast<int>(std::lround((lastMaxLength - first.maxLength) * progress));
+    shape.minDensity = first.minDensity + (lastMinDensity - first.minDensity) * progress;
+    shape.maxDensity = first.maxDensity + (lastMaxDensity - first.maxDensity) * progress;
+    return shape;
+}
+
 std::vector<Series> SeasonSeries() {
+    //       size   n min max  density     checked words  line 3s   last: max  density
     return {
-        {5, SeriesShape{5, 3, 5, 0.0, 16, 0.64, 0.84, 9}, 0.30, 0.80},
-        {7, SeriesShape{7, 3, 7, -1.0, 3, 0.56, 0.72, 9}, 0.25, 0.80},
-        {9, SeriesShape{9, 4, 8, -1.0, 3, 0.55, 0.68, 11}, 0.25, 0.85},
-        {10, SeriesShape{10, 4, 8, -1.0, 3, 0.55, 0.66, 12}, 0.25, 0.85},
-        {11, SeriesShape{10, 4, 10, 1.0, 4, 0.62, 0.74, 9}, 0.35, 1.0},
+        {5, SeriesShape{5, 3, 5, 0.64, 0.92, 0.95, 9, 12, 1, 4}, 5, 0.64, 0.92},
+        {7, SeriesShape{7, 3, 6, 0.55, 0.70, 0.85, 10, 14, 2, 6}, 7, 0.56, 0.72},
+        {9, SeriesShape{9, 3, 7, 0.55, 0.62, 0.70, 11, 17, 2, 0}, 9, 0.55, 0.66},
+        {10, SeriesShape{10, 3, 8, 0.55, 0.60, 0.70, 12, 18, 2, 0}, 10, 0.55, 0.64},
+        {11, SeriesShape{10, 4, 9, 0.55, 0.62, 0.70, 11, 18, 2, 0}, 10, 0.56, 0.66},
     };
 }
 
-Season::Season(const Lexicon& lexicon, uint64_t seed)
-    : lexicon_(lexicon), filler_(lexicon), seed_(seed), usage_(lexicon.words.size(), 0), seriesUsage_(12),
-      firstFree_(lexicon.words.size(), 0) {
+Season::Season(const Lexicon& lexicon, uint64_t seed, int threads)
+    : lexicon_(lexicon), filler_(lexicon), seed_(seed), threads_(std::max(1, threads)), seriesUsage_(12), lastStage_(12), rank_(lexicon.words.size(), 0) {
     for (const auto& word : lexicon.words) {
         std::vector<std::string> keys;
-        for (const auto& clue : word.clues) keys.push_back(Lower(clue));
+        for (const auto& clue : word.clues) keys.push_back(Lower(clue.text));
         clueKeys_.push_back(std::move(keys));
     }
 }
 
-bool Season::HasFreeClue(int id) {
-    // Clues are only ever taken, so the first free one never moves back.
-    const auto& keys = clueKeys_[static_cast<size_t>(id)];
-    size_t& next = firstFree_[static_cast<size_t>(id)];
-    while (next < keys.size() && usedClues_.count(keys[next])) ++next;
-    return next < keys.size();
+int Season::FreeClues(int id, int seriesSize) const {
+    int free = 0;
+    for (const auto& key : clueKeys_[static_cast<size_t>(id)]) {
+        const auto used = usedClues_.find(key);
+        if (used == usedClues_.end()) {
+            ++free;
+        } else if (seriesSize > 0 && used->second.owner == id && !(used->second.series & (1u << seriesSize))) {
+            ++free;
+        }
+    }
+    return free;
 }
 
-Choice Season::ChoiceFor(const Series& series, int stage, int stages, double widen) {
+Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed) {
     auto& seriesUsage = seriesUsage_[static_cast<size_t>(series.size)];
     if (seriesUsage.empty()) seriesUsage.assign(lexicon_.words.size(), 0);
-    const double progress = stages > 1 ? static_cast<double>(stage - 1) / (stages - 1) : 0.0;
-    const double share = std::min(1.0, series.firstShare + (series.lastShare - series.firstShare) * progress + widen);
+    auto& lastStage = lastStage_[static_cast<size_t>(series.size)];
+    if (lastStage.empty()) lastStage.assign(lexicon_.words.size(), 0);
     Choice choice;
-    choice.usage = &usage_;
+    choice.rank = &rank_;
     choice.allowed.resize(lexicon_.byLength.size());
     for (size_t length = 0; length < lexicon_.byLength.size(); ++length) {
         const auto& ids = lexicon_.byLength[length];
         Bits bits = filler_.EmptyBits(static_cast<int>(length));
-        const size_t open = static_cast<size_t>(std::ceil(share * static_cast<double>(ids.size())));
-        for (size_t k = 0; k < open && k < ids.size(); ++k) {
+        for (size_t k = 0; k < ids.size(); ++k) {
             const int id = ids[k];
-            if (seriesUsage[static_cast<size_t>(id)] >= kMaxUsesPerSeries || !HasFreeClue(id)) continue;
+            const int fresh = FreeClues(id, 0);
+            const int free = FreeClues(id, series.size);
+            // Words with the most unused clues go first, so the season spends them
+            // evenly and repeats a clue in another series only when it must; a
+            // word the series had lately waits its turn.
+            const int uses = seriesUsage[static_cast<size_t>(id)];
+            const bool lately = uses > 0 && stage - lastStage[static_cast<size_t>(id)] < kRestStages;
+            rank_[static_cast<size_t>(id)] = std::max(0, 4 - fresh) + 4 * (fresh == 0) + 3 * uses + 6 * lately +
+                                             8 * !lexicon_.words[static_cast<size_t>(id)].familiar;
+            if (free == 0 || uses >= kMaxUsesPerSeries || (lately && !relaxed)) continue;
             bits[k / 64] |= uint64_t{1} << (k % 64);
         }
         choice.allowed[length] = std::move(bits);
@@ -70,75 +98,126 @@ Choice Season::ChoiceFor(const Series& series, int stage, int stages, double wid
     return choice;
 }
 
-std::optional<std::vector<std::string>> Season::TakeClues(const std::vector<int>& ids) {
-    std::vector<std::string> clues;
+std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize) {
+    std::vector<size_t> picks;
     std::unordered_set<std::string> taken;
     for (int id : ids) {
-        const std::string* pick = nullptr;
         const auto& word = lexicon_.words[static_cast<size_t>(id)];
-        for (size_t c = 0; c < word.clues.size(); ++c) {
-            const std::string& key = clueKeys_[static_cast<size_t>(id)][c];
-            if (usedClues_.count(key) || taken.count(key)) continue;
-            pick = &word.clues[c];
-            taken.insert(key);
-            break;
+        const auto& keys = clueKeys_[static_cast<size_t>(id)];
+        // A clue never printed beats one another series printed; then the
+        // level nearest the stage's.
+        size_t best = keys.size();
+        double bestScore = 0;
+        for (size_t c = 0; c < keys.size(); ++c) {
+            if (taken.count(keys[c])) continue;
+            const auto used = usedClues_.find(keys[c]);
+            const bool fresh = used == usedClues_.end();
+            if (!fresh && (used->second.owner != id || (used->second.series & (1u << seriesSize)))) continue;
+            const double score = std::abs(word.clues[c].level - targetLevel) + (fresh ? 0 : 10);
+            if (best == keys.size() || score < bestScore) {
+                best = c;
+                bestScore = score;
+            }
         }
-        if (!pick) return std::nullopt;  // two synonyms wanted the same definition
-        clues.push_back(*pick);
+        if (best == keys.size()) return std::nullopt;  // two answers wanted the same clue text
+        taken.insert(keys[best]);
+        picks.push_back(best);
     }
-    usedClues_.insert(taken.begin(), taken.end());
-    return clues;
+    for (size_t s = 0; s < ids.size(); ++s) {
+        const std::string& key = clueKeys_[static_cast<size_t>(ids[s])][picks[s]];
+        auto [entry, fresh] = usedClues_.emplace(key, ClueUse{ids[s], 0});
+        repeatedClues_ += !fresh;
+        entry->second.series |= 1u << seriesSize;
+    }
+    return picks;
 }
 
 std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stages) {
-    Rng rng(seed_ ^ (static_cast<uint64_t>(series.size) << 32) ^ static_cast<uint64_t>(stage) * 0x9e3779b97f4a7c15ULL);
-    double widen = 0;
-    Choice choice = ChoiceFor(series, stage, stages, widen);
-    for (int attempt = 1; attempt <= 4000; ++attempt) {
-        ++attempts_;
-        if (attempt % 400 == 0) {
-            // Patterns keep failing with this stage's words: open a few rarer ones.
-            widen += 0.1;
-            choice = ChoiceFor(series, stage, stages, widen);
-        }
-        auto pattern = MakePattern(series.shape, rng);
-        if (!pattern) {
-            ++misses_.thinPatterns;
-            continue;
-        }
-        const levelkit::Slots slots = levelkit::FindSlots(*pattern);
-        if (!ReminderFits(slots)) {
-            ++misses_.thinPatterns;
-            continue;
-        }
-        auto ids = filler_.Fill(*pattern, slots, choice, rng, 4000);
-        if (!ids) {
-            ++misses_.unfilled;
-            continue;
-        }
-        auto clues = TakeClues(*ids);
-        if (!clues) {
-            ++misses_.clueClashes;
-            continue;
-        }
+    const double progress = stages > 1 ? static_cast<double>(stage - 1) / (stages - 1) : 0.0;
+    const SeriesShape shape = series.ShapeAt(progress);
+    // Easy clues early, hard ones late.
+    const double targetLevel = 1.0 + 2.0 * progress;
+    const uint64_t levelSeed = seed_ ^ (static_cast<uint64_t>(series.size) << 32) ^ static_cast<uint64_t>(stage) * 0x9e3779b97f4a7c15ULL;
 
-        Level level;
-        level.name = fmt::format("season1_{0}x{0}_{1}", series.size, stage);
-        level.grid = *pattern;
-        level.slots = slots;
-        const size_t acrossCount = slots.across.size();
-        for (size_t s = 0; s < ids->size(); ++s) {
-            const int id = (*ids)[s];
-            const auto& slot = s < acrossCount ? slots.across[s] : slots.down[s - acrossCount];
-            const std::string& text = lexicon_.words[static_cast<size_t>(id)].text;
-            for (int i = 0; i < slot.length; ++i) level.grid.At(slot.RowAt(i), slot.ColAt(i)) = text[static_cast<size_t>(i)];
-            (s < acrossCount ? level.acrossClues : level.downClues).push_back((*clues)[s]);
-            ++usage_[static_cast<size_t>(id)];
-            ++seriesUsage_[static_cast<size_t>(series.size)][static_cast<size_t>(id)];
+    // Attempts run a batch at a time on several threads; each has its own
+    // random stream, and the first one (in attempt order) that fills wins, so
+    // the result does not depend on the number of threads.
+    struct Outcome {
+        std::optional<levelkit::Grid> pattern;
+        levelkit::Slots slots;
+        std::optional<std::vector<int>> ids;
+    };
+    std::vector<Outcome> outcomes(kBatch);
+    Choice choice;
+    bool relaxed = true;  // so the first batch builds the strict choice
+    for (int first = 1; first <= kAttempts; first += kBatch) {
+        // Words the series had lately come back only when the level cannot do without.
+        const bool relax = first > kAttempts / 3;
+        if (relaxed != relax || first == 1) choice = ChoiceFor(series, stage, relax);
+        relaxed = relax;
+        std::atomic<int> next{0};
+        auto work = [&] {
+            for (int k; (k = next++) < kBatch;) {
+                Rng rng(levelSeed + static_cast<uint64_t>(first + k) * 0xbf58476d1ce4e5b9ULL);
+                Outcome& out = outcomes[static_cast<size_t>(k)];
+                out = Outcome{};
+                out.pattern = MakePattern(shape, rng);
+                if (!out.pattern) continue;
+                out.slots = levelkit::FindSlots(*out.pattern);
+                if (!ReminderFits(out.slots)) {
+                    out.pattern.reset();
+                    continue;
+                }
+                out.ids = filler_.Fill(*out.pattern, out.slots, choice, rng, kFillSteps);
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 1; t < threads_; ++t) threads.emplace_back(work);
+        work();
+        for (auto& thread : threads) thread.join();
+
+        for (int k = 0; k < kBatch; ++k) {
+            ++attempts_;
+            Outcome& out = outcomes[static_cast<size_t>(k)];
+            if (!out.pattern) {
+                ++misses_.noPattern;
+                continue;
+            }
+            if (!out.ids) {
+                ++misses_.unfilled;
+                continue;
+            }
+            auto picks = TakeClues(*out.ids, targetLevel, series.size);
+            if (!picks) {
+                ++misses_.clueClashes;
+                continue;
+            }
+            return Build(series, stage, *out.pattern, out.slots, *out.ids, *picks);
         }
-        return level;
     }
     return std::nullopt;
+}
+
+Level Season::Build(const Series& series, int stage, const levelkit::Grid& pattern, const levelkit::Slots& slots,
+                    const std::vector<int>& ids, const std::vector<size_t>& picks) {
+    Level level;
+    level.name = fmt::format("season1_{0}x{0}_{1}", series.size, stage);
+    level.grid = pattern;
+    level.slots = slots;
+    const size_t acrossCount = slots.across.size();
+    for (size_t s = 0; s < ids.size(); ++s) {
+        const int id = ids[s];
+        const auto& word = lexicon_.words[static_cast<size_t>(id)];
+        const auto& slot = s < acrossCount ? slots.across[s] : slots.down[s - acrossCount];
+        for (int i = 0; i < slot.length; ++i) level.grid.At(slot.RowAt(i), slot.ColAt(i)) = word.text[static_cast<size_t>(i)];
+        const auto& clue = word.clues[picks[s]];
+        (s < acrossCount ? level.acrossClues : level.downClues).push_back(clue.text);
+        ++cluesByLevel_[static_cast<size_t>(clue.level)];
+        unfamiliar_ += !word.familiar;
+        ++seriesUsage_[static_cast<size_t>(series.size)][static_cast<size_t>(id)];
+        lastStage_[static_cast<size_t>(series.size)][static_cast<size_t>(id)] = stage;
+    }
+    return level;
 }
 
 } // namespace levelgen

@@ -1,10 +1,12 @@
 // The season: 250 stages for each of the five daily sizes, made stage by stage
-// across the sizes so no size gets all the best clues. What one level uses
-// (clue texts, answers per series) is kept for all the levels after it.
+// across the sizes so no size gets all the best words. A clue text belongs to
+// one answer and is printed at most once per series; the bank's clues are
+// all spent before any is printed in a second series. What one level uses is
+// kept for all the levels after it.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,24 +17,29 @@
 
 namespace levelgen {
 
+// How a series' grids change from its first stage to its last: longer words
+// and a fuller grid later on.
 struct Series {
     int size = 5;  // the daily slot's grid size, as in the file name
-    SeriesShape shape;
-    // Share of each length's words open to the first and to the last stage,
-    // most familiar first; the stages between open more words evenly.
-    double firstShare = 0.2;
-    double lastShare = 0.8;
+    SeriesShape first;  // the shape of stage 1
+    int lastMaxLength = 5;  // the longest word of the last stage
+    double lastMinDensity = 0.55;
+    double lastMaxDensity = 0.8;
+
+    SeriesShape ShapeAt(double progress) const;
 };
 
 // The five series; the 11 slot is played on the 10-row board, so its grids
-// have ten rows, with the longest answers and the densest fill.
+// have ten rows, with the longest answers.
 std::vector<Series> SeasonSeries();
 
 inline constexpr int kMaxUsesPerSeries = 3;
 
 class Season {
 public:
-    Season(const Lexicon& lexicon, uint64_t seed);
+    // threads: how many attempts at a level run side by side (the files do
+    // not depend on it).
+    Season(const Lexicon& lexicon, uint64_t seed, int threads = 1);
 
     // One level, or nothing when no pattern could be filled.
     std::optional<Level> MakeLevel(const Series& series, int stage, int stages);
@@ -41,25 +48,44 @@ public:
 
     // Why patterns were thrown away, over the whole season so far.
     struct Misses {
-        int thinPatterns = 0;  // too few letters or words
+        int noPattern = 0;  // the pattern search did not meet the shape
         int unfilled = 0;  // no fill within the step limit
-        int clueClashes = 0;  // two answers wanted the same definition
+        int clueClashes = 0;  // two answers wanted the same clue text
     };
     const Misses& GetMisses() const { return misses_; }
 
+    // Clue levels used so far (index 1..3) and answers outside the familiar list.
+    const std::vector<int>& CluesByLevel() const { return cluesByLevel_; }
+    int UnfamiliarAnswers() const { return unfamiliar_; }
+    // Clue texts printed again in another series (never twice in one series).
+    int RepeatedClues() const { return repeatedClues_; }
+
 private:
-    Choice ChoiceFor(const Series& series, int stage, int stages, double widen);
-    bool HasFreeClue(int id);
-    std::optional<std::vector<std::string>> TakeClues(const std::vector<int>& ids);
+    // relaxed: also the words the series used within the last few stages.
+    Choice ChoiceFor(const Series& series, int stage, bool relaxed);
+    // Clues of the word not printed yet; with a series size, also those only
+    // other series printed.
+    int FreeClues(int id, int seriesSize) const;
+    Level Build(const Series& series, int stage, const levelkit::Grid& pattern, const levelkit::Slots& slots,
+                const std::vector<int>& ids, const std::vector<size_t>& picks);
+    std::optional<std::vector<size_t>> TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize);
 
     const Lexicon& lexicon_;
     Filler filler_;
     uint64_t seed_;
-    std::unordered_set<std::string> usedClues_;  // lower-cased, across the whole season
-    std::vector<int> usage_;  // per word id, across the whole season
-    std::vector<std::vector<int>> seriesUsage_;  // by series size, per word id
+    int threads_;
+    struct ClueUse {
+        int owner = -1;  // the word it was printed for
+        uint32_t series = 0;  // bit per series size that printed it
+    };
+    std::unordered_map<std::string, ClueUse> usedClues_;  // lower-cased clue text
     std::vector<std::vector<std::string>> clueKeys_;  // per word id, lower-cased clues
-    std::vector<size_t> firstFree_;  // per word id, the first clue not yet taken
+    std::vector<std::vector<int>> seriesUsage_;  // by series size, per word id
+    std::vector<std::vector<int>> lastStage_;  // by series size, per word id: the last stage using it
+    std::vector<int> rank_;  // per word id, for the filler
+    std::vector<int> cluesByLevel_ = std::vector<int>(4, 0);
+    int unfamiliar_ = 0;
+    int repeatedClues_ = 0;
     int attempts_ = 0;
     Misses misses_;
 };

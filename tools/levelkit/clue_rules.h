@@ -5,17 +5,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "levelkit/stems.h"
+
 namespace levelkit {
 
-// The clue bar holds one line of about this many characters.
-inline constexpr size_t kMaxClueLength = 80;
+class SensitiveWords;
 
-// Inflected form -> base forms (from the dictionary's exception lists).
-using BaseForms = std::unordered_map<std::string, std::vector<std::string>>;
+// A sanity bound only: whether a clue fits the clue panel is measured with
+// the game's own text layout.
+inline constexpr size_t kMaxClueLength = 60;
 
 class Blocklist {
 public:
@@ -29,18 +30,21 @@ private:
     std::unordered_set<std::string> words_;
 };
 
+// The lists a clue and an answer are judged against; sensitive and baseForms
+// may be missing (then those rules are not applied).
+struct ClueRules {
+    const Blocklist& blocklist;
+    const SensitiveWords* sensitive = nullptr;
+    const BaseForms* baseForms = nullptr;
+};
+
 // The lower-cased runs of letters a-z in a text.
 std::vector<std::string> ClueWords(std::string_view text);
 
-// True when a word of a clue gives the answer away: the same word, one is the
-// other with a prefix or suffix added, or they share a long stem.
-bool SharesStem(std::string_view answer, std::string_view word, const BaseForms* baseForms = nullptr);
-
-// True for a gloss that marks its sense as a slur, vulgar or otherwise offensive.
-bool HasOffensiveMarker(std::string_view text);
+// Why the word may not be an answer (blocked, or a sensitive topic), or nothing.
+std::optional<std::string> AnswerFault(std::string_view answer, const ClueRules& rules);
 
 // Why the clue may not stand for the answer, or nothing when it is fair.
-std::optional<std::string> ClueFault(std::string_view clue, std::string_view answer, const Blocklist& blocklist,
-                                     const BaseForms* baseForms = nullptr);
+std::optional<std::string> ClueFault(std::string_view clue, std::string_view answer, const ClueRules& rules);
 
 } // namespace levelkit

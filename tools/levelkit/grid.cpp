@@ -68,4 +68,42 @@ bool LettersConnected(const Grid& grid) {
     return reached == total;
 }
 
+bool IsSymmetric(const Grid& grid) {
+    const size_t last = grid.cells.size();
+    for (size_t i = 0; i < last; ++i) {
+        if ((grid.cells[i] == '#') != (grid.cells[last - 1 - i] == '#')) return false;
+    }
+    return true;
+}
+
+int CheckedLetters(const Grid& grid) {
+    int checked = 0;
+    for (int r = 0; r < grid.n; ++r) {
+        for (int c = 0; c < grid.n; ++c) {
+            const bool across = grid.IsLetter(r, c - 1) || grid.IsLetter(r, c + 1);
+            const bool down = grid.IsLetter(r - 1, c) || grid.IsLetter(r + 1, c);
+            checked += grid.IsLetter(r, c) && across && down;
+        }
+    }
+    return checked;
+}
+
+double CheckedShare(const Grid& grid) {
+    const int letters = grid.LetterCount();
+    return letters == 0 ? 1.0 : static_cast<double>(CheckedLetters(grid)) / letters;
+}
+
+int EmptyLines(const Grid& grid) {
+    int empty = 0;
+    for (int line = 0; line < grid.n; ++line) {
+        bool row = false, col = false;
+        for (int i = 0; i < grid.n; ++i) {
+            row = row || grid.IsLetter(line, i);
+            col = col || grid.IsLetter(i, line);
+        }
+        empty += !row + !col;
+    }
+    return empty;
+}
+
 } // namespace levelkit

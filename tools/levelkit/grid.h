@@ -47,4 +47,15 @@ std::string SlotText(const Grid& grid, const Slot& slot);
 // True when the letter cells form one group through side-by-side neighbours.
 bool LettersConnected(const Grid& grid);
 
+// True when the blocked cells look the same after a half turn of the grid.
+bool IsSymmetric(const Grid& grid);
+
+// Letters crossed by both an across and a down word, over all letters (1 for
+// a grid without letters).
+int CheckedLetters(const Grid& grid);
+double CheckedShare(const Grid& grid);
+
+// Rows and columns with no letter at all.
+int EmptyLines(const Grid& grid);
+
 } // namespace levelkit

@@ -1,5 +1,6 @@
 #include "levelkit/wordnet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -166,6 +167,35 @@ std::optional<WordNet> WordNet::Load(const std::string& dir, std::string* error)
         });
     }
     return wordnet;
+}
+
+std::string GlossKey(std::string_view text) {
+    std::string key;
+    for (char c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            key.push_back(c);
+        } else if (!key.empty() && key.back() != ' ') {
+            key.push_back(' ');
+        }
+    }
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+std::unordered_set<std::string> DefinitionKeys(const WordNet& wordnet) {
+    std::unordered_set<std::string> keys;
+    for (const auto& synset : wordnet.synsets) {
+        std::string_view gloss = synset.gloss;
+        gloss = gloss.substr(0, gloss.find('"'));
+        size_t start = 0;
+        while (start <= gloss.size()) {
+            const size_t end = std::min(gloss.find(';', start), gloss.size());
+            if (std::string key = GlossKey(gloss.substr(start, end - start)); !key.empty()) keys.insert(std::move(key));
+            start = end + 1;
+        }
+    }
+    return keys;
 }
 
 } // namespace levelkit

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
-#include "levelkit/clue_rules.h"
+#include "levelkit/stems.h"
 
 namespace levelkit {
 
@@ -40,5 +41,13 @@ public:
     std::vector<Synset> synsets;
     BaseForms baseForms;
 };
+
+// A text reduced for comparing clues with definitions: lower-case words
+// joined by single blanks, punctuation dropped.
+std::string GlossKey(std::string_view text);
+
+// The keys of every definition in the glosses (each gloss cut at its
+// examples and at semicolons), to tell a copied definition from a clue.
+std::unordered_set<std::string> DefinitionKeys(const WordNet& wordnet);
 
 } // namespace levelkit

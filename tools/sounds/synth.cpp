@@ -602,7 +602,8 @@ Stereo Music() {
         AddInto(dry, bus, 1.0);
         if (g_printLevels) std::printf("  %-8s rms %6.1f dBFS\n", name.c_str(), Db(LoudestRms(bus, song.Seconds())));
     }
-    Normalise(dry, -16.5, song.Seconds(), -1.0);
+    // 6 dB under the effects' level, so a word's chime is never lost in the tune.
+    Normalise(dry, -22.5, song.Seconds(), -1.0);
     SoftLimit(dry, 0.70, 0.89);
     return dry;
 }
@@ -674,15 +675,21 @@ Stereo PopupOpen() {
     return Finish(FromMono(m), -19);
 }
 
-// Popup closes: a soft tom that drops in pitch.
+// Popup closes: a soft tom that drops in pitch, with a bright tap and a
+// wooden overtone on top, so laptop and phone speakers (little below 1 kHz)
+// still carry it.
 Stereo PopupClose() {
     Mono m(Samples(0.35));
-    double phase = 0, phase2 = 0;
+    Noise noise(97);
+    Biquad tap(Biquad::BandPass, 2600, 2.5);
+    double phase = 0, phase2 = 0, phase3 = 0;
     for (size_t i = 0; i < m.size(); ++i) {
         double t = double(i) / kRate;
         phase += 2 * kPi * (150 + 110 * std::exp(-t / 0.04)) / kRate;
         phase2 += 2 * kPi * (700 - 300 * (1 - std::exp(-t / 0.05))) / kRate;
-        double v = std::sin(phase) * std::exp(-t / 0.09) + 0.35 * std::sin(phase2) * std::exp(-t / 0.045);
+        phase3 += 2 * kPi * (1900 - 500 * (1 - std::exp(-t / 0.04))) / kRate;
+        double v = std::sin(phase) * std::exp(-t / 0.09) + 0.35 * std::sin(phase2) * std::exp(-t / 0.045) +
+                   0.8 * std::sin(phase3) * std::exp(-t / 0.035) + 3.0 * tap(noise.next()) * std::exp(-t / 0.012);
         m[i] = float(v * Gate(t, 0.002, 1, 1));
     }
     return Finish(FromMono(m), -19);
