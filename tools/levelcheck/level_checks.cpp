@@ -112,6 +112,12 @@ double MinCheckedShare(int gridSize) {
     return 0.70;
 }
 
+double CheckedFloor(int gridSize) {
+    if (gridSize <= 5) return 0.85;
+    if (gridSize <= 7) return 0.75;
+    return 0.62;
+}
+
 SeasonCheck::SeasonCheck(const CheckLists& lists) : lists_(lists) {
     if (lists_.wordnet) definitions_ = levelkit::DefinitionKeys(*lists_.wordnet);
 }
@@ -163,9 +169,9 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
     if (!symmetric) faults.push_back("the blocks are not the same after a half turn");
     if (const int empty = levelkit::EmptyLines(*grid)) faults.push_back(fmt::format("{} rows or columns without letters", empty));
     const double checked = levelkit::CheckedShare(*grid);
-    if (checked + 1e-9 < MinCheckedShare(grid->n))
+    if (checked + 1e-9 < CheckedFloor(grid->n))
         faults.push_back(fmt::format("{:.0f} % of the letters are in an across and a down word, below {:.0f} %", checked * 100,
-                                     MinCheckedShare(grid->n) * 100));
+                                     CheckedFloor(grid->n) * 100));
     CheckPositions(*crossword, *grid, faults);
     CheckNumbers(*crossword, slots, faults);
 
@@ -216,13 +222,20 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
         const std::string key = Lower(clue);
         if (!levelClues.insert(key).second) {
             faults.push_back(fmt::format("{}: clue \"{}\" twice in the level", where, clue));
-        } else if (auto [owner, fresh] = clueOwner_.emplace(key, ClueUse{answer, name, {seriesKey}}); !fresh) {
-            // A clue text stands for one answer, once per series.
-            if (owner->second.answer != answer || owner->second.series.count(seriesKey))
+        } else {
+            const int stage = series ? series->second : 0;
+            auto [owner, fresh] = clueOwner_.emplace(key, ClueUse{answer, name, {}});
+            auto last = owner->second.lastStage.find(seriesKey);
+            // A clue text stands for one answer; a series prints it again only long after.
+            if (owner->second.answer != answer ||
+                (last != owner->second.lastStage.end() && (stage == 0 || stage - last->second < kRepeatGap))) {
                 faults.push_back(fmt::format("{}: clue \"{}\" is also used in {}", where, clue, owner->second.file));
-            else
+            } else if (last != owner->second.lastStage.end()) {
+                ++figures.repeatedInSeries;
+            } else if (!fresh) {
                 ++figures.repeatedClues;
-            owner->second.series.insert(seriesKey);
+            }
+            owner->second.lastStage[seriesKey] = stage;
         }
         if (series) ++answerUses_[series->first][answer];
     }
@@ -293,6 +306,10 @@ void SeasonCheck::Finish(bool wholeSeason) {
         if (glossShare > kMaxGlossShare)
             Fault(where, fmt::format("{:.1f} % of the clues are dictionary definitions, above {:.0f} %", glossShare * 100,
                                      kMaxGlossShare * 100));
+        const double checked = figures.checked / std::max(1, figures.levels);
+        if (checked + 1e-9 < MinCheckedShare(series))
+            Fault(where, fmt::format("{:.1f} % of the letters are in an across and a down word, below {:.0f} %", checked * 100,
+                                     MinCheckedShare(series) * 100));
         const double unfamiliarShare = static_cast<double>(figures.unfamiliar) / figures.answers;
         if (unfamiliarShare > kMaxUnfamiliarShare)
             Fault(where, fmt::format("{:.1f} % of the answers are outside the familiar list, above {:.0f} %",

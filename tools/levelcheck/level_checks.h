@@ -18,14 +18,19 @@
 namespace levelcheck {
 
 inline constexpr double kMinDensity = 0.55;
-inline constexpr int kMaxUsesPerSeries = 3;
+// An answer's uses in a series; its clue may come back in the same series only
+// this many stages after it was printed there.
+inline constexpr int kMaxUsesPerSeries = 8;
+inline constexpr int kRepeatGap = 60;
 inline constexpr int kReminderLines = 9;
 inline constexpr int kStagesPerBlock = 50;
 inline constexpr double kMaxGlossShare = 0.10;
 inline constexpr double kMaxUnfamiliarShare = 0.03;
 
-// Letters crossed by both an across and a down word, by grid size.
+// Letters crossed by both an across and a down word, by grid size: the
+// series' mean, and the least any one grid may have.
 double MinCheckedShare(int gridSize);
+double CheckedFloor(int gridSize);
 
 struct SeriesFigures {
     int levels = 0;
@@ -40,6 +45,7 @@ struct SeriesFigures {
     int answers = 0;
     int unfamiliar = 0;  // answers outside the familiar list
     int repeatedClues = 0;  // printed for the same answer in an earlier series
+    int repeatedInSeries = 0;  // printed for the same answer earlier in this series
     std::map<int, std::pair<double, int>> lengthByBlock;  // block of stages -> (sum of mean answer lengths, levels)
 };
 
@@ -77,7 +83,7 @@ private:
     struct ClueUse {
         std::string answer;
         std::string file;  // the first file that printed it
-        std::set<int> series;
+        std::map<int, int> lastStage;  // by series, the last stage that printed it (0 outside the season)
     };
     std::unordered_map<std::string, ClueUse> clueOwner_;  // lower-cased clue
     std::map<int, std::map<std::string, int>> answerUses_;  // series -> answer -> uses

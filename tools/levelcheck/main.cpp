@@ -38,11 +38,11 @@ std::string Summary(int series, const levelcheck::SeriesFigures& f) {
     return fmt::format(
         "levelcheck: {0:2}x{0:<2} {1} levels: symmetric {2}, checked {3:.3f} (lowest {4:.3f}), density {5:.3f} (lowest {6:.3f}), "
         "{7:.1f} words, clue length median {8} max {9}, dictionary definitions {10:.1f} %, stem leaks {11}, sensitive hits {12}, "
-        "outside the familiar list {13} ({14:.1f} %), clues repeated from another series {17}{15}{16}",
+        "outside the familiar list {13} ({14:.1f} %), clues repeated from another series {17}, within the series {18}{15}{16}",
         series, f.levels, f.symmetric, f.checked / std::max(1, f.levels), f.minChecked, f.density / std::max(1, f.levels),
         f.minDensity, f.words / std::max(1, f.levels), median, longest, f.glossClues * 100 / answers, f.stemLeaks,
         f.sensitiveHits, f.unfamiliar, f.unfamiliar * 100 / answers, blocks.empty() ? "" : ", answer length by 50 stages",
-        blocks, f.repeatedClues);
+        blocks, f.repeatedClues, f.repeatedInSeries);
 }
 
 int Usage() {

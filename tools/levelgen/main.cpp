@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
                 options->stages * static_cast<int>(series.size()), total, season.Attempts(), misses.noPattern, misses.unfilled,
                 misses.clueClashes);
     std::printf("levelgen: %d answers placed; clue levels 1/2/3: %d/%d/%d; outside the familiar list: %d; clues repeated "
-                "from another series: %d\n",
-                slotsMade, byLevel[1], byLevel[2], byLevel[3], season.UnfamiliarAnswers(), season.RepeatedClues());
+                "from another series: %d, within a series: %d\n",
+                slotsMade, byLevel[1], byLevel[2], byLevel[3], season.UnfamiliarAnswers(), season.RepeatedClues(),
+                season.RepeatedInSeries());
     std::printf("series  grid  seconds  density  checked  words  length\n");
     for (const auto& one : series) {
         const auto& f = figures[one.size];

@@ -22,7 +22,8 @@ bool ReminderFits(const levelkit::Slots& slots) {
 
 constexpr int kAttempts = 3000;
 constexpr int kBatch = 12;  // attempts made side by side
-constexpr int kRestStages = 25;  // stages before a series repeats an answer, where it can
+constexpr int kStrictAttempts = 240;  // before the series' recent words and old clues come back
+constexpr int kRestStages = 12;  // stages before a series repeats an answer, where it can
 constexpr long kFillSteps = 6000;
 
 } // namespace
@@ -36,13 +37,13 @@ SeriesShape Series::ShapeAt(double progress) const {
 }
 
 std::vector<Series> SeasonSeries() {
-    //       size   n min max  density     checked words  line 3s   last: max  density
+    //       size   n min max  density     checked words  line 3s   last: max  density    floor
     return {
-        {5, SeriesShape{5, 3, 5, 0.64, 0.92, 0.95, 9, 12, 1, 4}, 5, 0.64, 0.92},
-        {7, SeriesShape{7, 3, 6, 0.55, 0.70, 0.85, 10, 14, 2, 6}, 7, 0.56, 0.72},
-        {9, SeriesShape{9, 3, 7, 0.55, 0.62, 0.70, 11, 17, 2, 0}, 9, 0.55, 0.66},
-        {10, SeriesShape{10, 3, 8, 0.55, 0.60, 0.70, 12, 18, 2, 0}, 10, 0.55, 0.64},
-        {11, SeriesShape{10, 4, 9, 0.55, 0.62, 0.70, 11, 18, 2, 0}, 10, 0.56, 0.66},
+        {5, SeriesShape{5, 3, 5, 0.60, 0.92, 0.95, 9, 12, 1, 6}, 5, 0.60, 0.92, 0.85},
+        {7, SeriesShape{7, 3, 6, 0.55, 0.70, 0.85, 10, 14, 2, 6}, 7, 0.56, 0.72, 0.75},
+        {9, SeriesShape{9, 3, 7, 0.55, 0.62, 0.70, 11, 17, 2, 0}, 9, 0.55, 0.66, 0.62},
+        {10, SeriesShape{10, 3, 8, 0.55, 0.60, 0.70, 12, 18, 2, 0}, 10, 0.55, 0.64, 0.62},
+        {11, SeriesShape{10, 4, 9, 0.55, 0.62, 0.70, 11, 18, 2, 0}, 10, 0.56, 0.66, 0.62},
     };
 }
 
@@ -55,15 +56,17 @@ Season::Season(const Lexicon& lexicon, uint64_t seed, int threads)
     }
 }
 
-int Season::FreeClues(int id, int seriesSize) const {
+bool Season::Usable(const ClueUse& use, int id, int seriesSize, int stage, bool relaxed) const {
+    if (use.owner != id || seriesSize <= 0) return false;
+    if (!(use.series & (1u << seriesSize))) return true;
+    return relaxed && stage - use.lastStage[static_cast<size_t>(seriesSize)] >= kRepeatGap;
+}
+
+int Season::FreeClues(int id, int seriesSize, int stage, bool relaxed) const {
     int free = 0;
     for (const auto& key : clueKeys_[static_cast<size_t>(id)]) {
         const auto used = usedClues_.find(key);
-        if (used == usedClues_.end()) {
-            ++free;
-        } else if (seriesSize > 0 && used->second.owner == id && !(used->second.series & (1u << seriesSize))) {
-            ++free;
-        }
+        free += used == usedClues_.end() || Usable(used->second, id, seriesSize, stage, relaxed);
     }
     return free;
 }
@@ -82,7 +85,7 @@ Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed) {
         for (size_t k = 0; k < ids.size(); ++k) {
             const int id = ids[k];
             const int fresh = FreeClues(id, 0);
-            const int free = FreeClues(id, series.size);
+            const int free = FreeClues(id, series.size, stage, relaxed);
             // Words with the most unused clues go first, so the season spends them
             // evenly and repeats a clue in another series only when it must; a
             // word the series had lately waits its turn.
@@ -90,7 +93,7 @@ Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed) {
             const bool lately = uses > 0 && stage - lastStage[static_cast<size_t>(id)] < kRestStages;
             rank_[static_cast<size_t>(id)] = std::max(0, 4 - fresh) + 4 * (fresh == 0) + 3 * uses + 6 * lately +
                                              8 * !lexicon_.words[static_cast<size_t>(id)].familiar;
-            if (free == 0 || uses >= kMaxUsesPerSeries || (lately && !relaxed)) continue;
+            if (free == 0 || uses >= (relaxed ? kMaxUsesRelaxed : kMaxUsesPerSeries) || (lately && !relaxed)) continue;
             bits[k / 64] |= uint64_t{1} << (k % 64);
         }
         choice.allowed[length] = std::move(bits);
@@ -98,7 +101,8 @@ Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed) {
     return choice;
 }
 
-std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize) {
+std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize,
+                                                     int stage, bool relaxed) {
     std::vector<size_t> picks;
     std::unordered_set<std::string> taken;
     for (int id : ids) {
@@ -112,8 +116,9 @@ std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids
             if (taken.count(keys[c])) continue;
             const auto used = usedClues_.find(keys[c]);
             const bool fresh = used == usedClues_.end();
-            if (!fresh && (used->second.owner != id || (used->second.series & (1u << seriesSize)))) continue;
-            const double score = std::abs(word.clues[c].level - targetLevel) + (fresh ? 0 : 10);
+            if (!fresh && !Usable(used->second, id, seriesSize, stage, relaxed)) continue;
+            const bool again = !fresh && (used->second.series & (1u << seriesSize));
+            const double score = std::abs(word.clues[c].level - targetLevel) + (fresh ? 0 : 10) + (again ? 10 : 0);
             if (best == keys.size() || score < bestScore) {
                 best = c;
                 bestScore = score;
@@ -125,16 +130,19 @@ std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids
     }
     for (size_t s = 0; s < ids.size(); ++s) {
         const std::string& key = clueKeys_[static_cast<size_t>(ids[s])][picks[s]];
-        auto [entry, fresh] = usedClues_.emplace(key, ClueUse{ids[s], 0});
-        repeatedClues_ += !fresh;
+        auto [entry, fresh] = usedClues_.emplace(key, ClueUse{ids[s], 0, {}});
+        const bool again = (entry->second.series & (1u << seriesSize)) != 0;
+        repeatedInSeries_ += again;
+        repeatedClues_ += !fresh && !again;
         entry->second.series |= 1u << seriesSize;
+        entry->second.lastStage[static_cast<size_t>(seriesSize)] = stage;
     }
     return picks;
 }
 
 std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stages) {
     const double progress = stages > 1 ? static_cast<double>(stage - 1) / (stages - 1) : 0.0;
-    const SeriesShape shape = series.ShapeAt(progress);
+    SeriesShape shape = series.ShapeAt(progress);
     // Easy clues early, hard ones late.
     const double targetLevel = 1.0 + 2.0 * progress;
     const uint64_t levelSeed = seed_ ^ (static_cast<uint64_t>(series.size) << 32) ^ static_cast<uint64_t>(stage) * 0x9e3779b97f4a7c15ULL;
@@ -152,9 +160,14 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
     bool relaxed = true;  // so the first batch builds the strict choice
     for (int first = 1; first <= kAttempts; first += kBatch) {
         // Words the series had lately come back only when the level cannot do without.
-        const bool relax = first > kAttempts / 3;
+        const bool relax = first > kStrictAttempts;
         if (relaxed != relax || first == 1) choice = ChoiceFor(series, stage, relax);
         relaxed = relax;
+        // A hard level may leave more letters uncrossed, as far as the
+        // series' mean allows.
+        const size_t at = static_cast<size_t>(series.size);
+        shape.minChecked = relax ? std::max(series.checkedFloor, series.first.minChecked * (levels_[at] + 1) - checkedSum_[at])
+                                 : series.first.minChecked;
         std::atomic<int> next{0};
         auto work = [&] {
             for (int k; (k = next++) < kBatch;) {
@@ -187,7 +200,7 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
                 ++misses_.unfilled;
                 continue;
             }
-            auto picks = TakeClues(*out.ids, targetLevel, series.size);
+            auto picks = TakeClues(*out.ids, targetLevel, series.size, stage, relaxed);
             if (!picks) {
                 ++misses_.clueClashes;
                 continue;
@@ -204,6 +217,8 @@ Level Season::Build(const Series& series, int stage, const levelkit::Grid& patte
     level.name = fmt::format("season1_{0}x{0}_{1}", series.size, stage);
     level.grid = pattern;
     level.slots = slots;
+    checkedSum_[static_cast<size_t>(series.size)] += levelkit::CheckedShare(pattern);
+    ++levels_[static_cast<size_t>(series.size)];
     const size_t acrossCount = slots.across.size();
     for (size_t s = 0; s < ids.size(); ++s) {
         const int id = ids[s];

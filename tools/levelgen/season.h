@@ -5,6 +5,7 @@
 // kept for all the levels after it.
 #pragma once
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +26,9 @@ struct Series {
     int lastMaxLength = 5;  // the longest word of the last stage
     double lastMinDensity = 0.55;
     double lastMaxDensity = 0.8;
+    // A level may cross fewer of its letters than first.minChecked asks, down
+    // to this, when the series' mean stays at first.minChecked or above.
+    double checkedFloor = 0.6;
 
     SeriesShape ShapeAt(double progress) const;
 };
@@ -33,7 +37,11 @@ struct Series {
 // have ten rows, with the longest answers.
 std::vector<Series> SeasonSeries();
 
-inline constexpr int kMaxUsesPerSeries = 3;
+inline constexpr int kMaxUsesPerSeries = 4;
+// When a level cannot be made otherwise, a series may print an answer's clue
+// again this many stages after it last did, up to this many uses.
+inline constexpr int kRepeatGap = 60;
+inline constexpr int kMaxUsesRelaxed = 8;
 
 class Season {
 public:
@@ -57,18 +65,21 @@ public:
     // Clue levels used so far (index 1..3) and answers outside the familiar list.
     const std::vector<int>& CluesByLevel() const { return cluesByLevel_; }
     int UnfamiliarAnswers() const { return unfamiliar_; }
-    // Clue texts printed again in another series (never twice in one series).
+    // Clue texts printed again in another series, and in the same series
+    // (only when a level cannot be made otherwise, and long after).
     int RepeatedClues() const { return repeatedClues_; }
+    int RepeatedInSeries() const { return repeatedInSeries_; }
 
 private:
     // relaxed: also the words the series used within the last few stages.
     Choice ChoiceFor(const Series& series, int stage, bool relaxed);
     // Clues of the word not printed yet; with a series size, also those only
-    // other series printed.
-    int FreeClues(int id, int seriesSize) const;
+    // other series printed (relaxed: or this series long ago).
+    int FreeClues(int id, int seriesSize, int stage = 0, bool relaxed = false) const;
     Level Build(const Series& series, int stage, const levelkit::Grid& pattern, const levelkit::Slots& slots,
                 const std::vector<int>& ids, const std::vector<size_t>& picks);
-    std::optional<std::vector<size_t>> TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize);
+    std::optional<std::vector<size_t>> TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize, int stage,
+                                                 bool relaxed);
 
     const Lexicon& lexicon_;
     Filler filler_;
@@ -77,7 +88,9 @@ private:
     struct ClueUse {
         int owner = -1;  // the word it was printed for
         uint32_t series = 0;  // bit per series size that printed it
+        std::array<int, 12> lastStage{};  // by series size, the last stage that printed it
     };
+    bool Usable(const ClueUse& use, int id, int seriesSize, int stage, bool relaxed) const;
     std::unordered_map<std::string, ClueUse> usedClues_;  // lower-cased clue text
     std::vector<std::vector<std::string>> clueKeys_;  // per word id, lower-cased clues
     std::vector<std::vector<int>> seriesUsage_;  // by series size, per word id
@@ -86,6 +99,9 @@ private:
     std::vector<int> cluesByLevel_ = std::vector<int>(4, 0);
     int unfamiliar_ = 0;
     int repeatedClues_ = 0;
+    int repeatedInSeries_ = 0;
+    std::vector<double> checkedSum_ = std::vector<double>(12, 0.0);  // by series size
+    std::vector<int> levels_ = std::vector<int>(12, 0);
     int attempts_ = 0;
     Misses misses_;
 };
