@@ -8,7 +8,7 @@
 #include "data/locale_text.h"
 #include "data/reward_tables.h"
 #include "data/server_static.h"
-#include "platform/logger.h"
+#include "quiet_log.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void ParseAndRead(std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Platform::Logger::SetHandler([](const std::string&, const std::string&, Platform::LogType) {});
+    FuzzSupport::QuietGameLog();
     return 0;
 }
 

@@ -8,10 +8,10 @@
 #include "data/json_converter.h"
 #include "data/reward_tables.h"
 #include "data/wl_user.h"
-#include "platform/logger.h"
+#include "quiet_log.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Platform::Logger::SetHandler([](const std::string&, const std::string&, Platform::LogType) {});
+    FuzzSupport::QuietGameLog();
     return 0;
 }
 
