@@ -60,7 +60,8 @@ private:
     bool quit_ = false;
 };
 
-BudgetBackend* backend = nullptr;
+// Destroyed at exit, so the fonts and fontconfig are given back as in the game.
+std::unique_ptr<BudgetBackend> backend;
 
 void BuildScene() {
     using namespace Platform;
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!renderer) __builtin_trap();
     Platform::Screen::SetSize(72, 128);
     Platform::FrameClock::UseFixedStep();
-    backend = new BudgetBackend(std::move(renderer));
+    backend = std::make_unique<BudgetBackend>(std::move(renderer));
     return 0;
 }
 

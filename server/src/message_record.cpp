@@ -3,6 +3,7 @@
 #include "tokens.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace OnlineService {
 
@@ -30,9 +31,19 @@ std::string LocalTimeText(std::time_t time) {
 }
 
 std::optional<std::tm> ParseLocalTimeText(const std::string& text) {
+    // Digits exactly where the form has them: sscanf alone would take " 7", "+7" or "-7" for a field.
+    static constexpr std::string_view kForm = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != kForm.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kForm.size(); ++i) {
+        if (kForm[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != kForm[i]) {
+            return std::nullopt;
+        }
+    }
     std::tm parsed{};
     int consumed = 0;
-    if (text.size() != 19 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &parsed.tm_year, &parsed.tm_mon, &parsed.tm_mday,
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &parsed.tm_year, &parsed.tm_mon, &parsed.tm_mday,
                                          &parsed.tm_hour, &parsed.tm_min, &parsed.tm_sec, &consumed) != 6 || consumed != 19) {
         return std::nullopt;
     }

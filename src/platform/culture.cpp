@@ -63,7 +63,9 @@ CultureState& State() {
     return state;
 }
 
-// Two-digit years ("yy") become full years so the text names one year only.
+// Years are written with four digits at least ("yyyy"): a two-digit year names
+// no year, and ICU reads any two-digit year as one near today, so a stored
+// year 41 would come back as 2041.
 icu::UnicodeString FullYears(const icu::UnicodeString& pattern) {
     icu::UnicodeString out;
     bool quoted = false;
@@ -73,7 +75,7 @@ icu::UnicodeString FullYears(const icu::UnicodeString& pattern) {
         if (!quoted && c == u'y') {
             int32_t run = 0;
             while (i + run < pattern.length() && pattern.charAt(i + run) == u'y') ++run;
-            out.append(run == 2 ? icu::UnicodeString(u"y") : icu::UnicodeString(pattern, i, run));
+            out.append(run <= 2 ? icu::UnicodeString(u"yyyy") : icu::UnicodeString(pattern, i, run));
             i += run;
             continue;
         }
@@ -120,7 +122,7 @@ void LoadLocked(CultureState& s, const std::string& tag) {
     std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
     // ICU's medium time is the culture's time with seconds and without a zone.
     std::unique_ptr<icu::DateFormat> time(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, locale));
-    const icu::UnicodeString datePattern = date ? FullYears(PatternOf(date.get())) : u"y-MM-dd";
+    const icu::UnicodeString datePattern = date ? FullYears(PatternOf(date.get())) : u"yyyy-MM-dd";
     icu::UnicodeString timePattern = time ? PatternOf(time.get()) : u"HH:mm:ss";
     // Newer CLDR puts a narrow no-break space before "PM"; stored and typed
     // texts use a plain one.

@@ -160,11 +160,20 @@ std::optional<CrosswordCell> ReadCell(Reader& reader, int row, int col) {
         if (!value) return std::nullopt;
         values[i] = *value;
     }
+    // A word's last cell is its first plus its length; one that no int can hold is no grid position.
+    const int64_t acrossEnd = int64_t{values[1]} + values[2] - 1;
+    const int64_t downEnd = int64_t{values[3]} + values[5] - 1;
+    for (const auto& [end, field] : {std::pair{acrossEnd, 6}, std::pair{downEnd, 11}}) {
+        if (end < std::numeric_limits<int>::min() || end > std::numeric_limits<int>::max()) {
+            reader.Fail(field, fmt::format("word length {} runs out of range", values[field == 6 ? 2 : 5]));
+            return std::nullopt;
+        }
+    }
     cell.thisPos = Pos(row, col);
     cell.acrossStartPos = Pos(values[0], values[1]);
-    cell.acrossEndPos = Pos(values[0], values[1] + values[2] - 1);
+    cell.acrossEndPos = Pos(values[0], static_cast<int>(acrossEnd));
     cell.downStartPos = Pos(values[3], values[4]);
-    cell.downEndPos = Pos(values[3] + values[5] - 1, values[4]);
+    cell.downEndPos = Pos(static_cast<int>(downEnd), values[4]);
     return cell;
 }
 

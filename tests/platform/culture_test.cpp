@@ -74,6 +74,18 @@ TEST_F(CultureTest, ThaiTextIsReadInTheBuddhistEra) {
     EXPECT_EQ(Culture::ParseGeneral("1/1/2570 08:00:00"), (DateTime{2027, 1, 1, 8, 0, 0}));
 }
 
+// A stored time reads back as the same time, early years too: a two-digit year
+// in the text would be read as one near today.
+TEST_F(CultureTest, EarlyYearsReadBackAsWritten) {
+    for (const char* culture : {"en-US", "ko-KR", "de-DE", "th-TH", "ja-JP"}) {
+        Culture::SetCurrent(culture);
+        for (const DateTime time : {DateTime{1, 1, 1}, DateTime{41, 1, 1, 12}, DateTime{999, 6, 30, 23, 59, 59}}) {
+            EXPECT_EQ(Culture::ParseGeneral(Culture::FormatGeneral(time)), time)
+                << culture << " " << Culture::FormatGeneral(time);
+        }
+    }
+}
+
 TEST_F(CultureTest, TextThatDoesNotParseIsAbsent) {
     const char* const bad[] = {"", "   ", "null", "garbage", "12/22/2026 3:04:05 PM and more",
                                "13/45/2026 99:99:99", "2026-02-30T10:00:00", "오후 3:04:05"};

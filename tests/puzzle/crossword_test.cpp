@@ -164,6 +164,10 @@ std::vector<ReaderCase> ReaderCases() {
         {"ClueNumberNotAnInteger", WithLine(7, "x1\tab\tFirst"), nullptr, "line 8, field 1: clue number is not an integer"},
         {"HugeCountFails", WithLine(6, "99999999999"), nullptr, "line 7: across clue count is not an integer"},
         {"EmptyFileFails", "", nullptr, "line 2: file ends before the grid size"},
+        {"AcrossEndBeyondIntFails", WithLine(2, "0\t1\t1\ta\t0\t2147483647\t2\t1\t1\t0\t0\t2"), nullptr,
+         "line 3, field 7: word length 2 runs out of range"},
+        {"DownEndBelowIntFails", WithLine(2, "0\t1\t1\ta\t0\t0\t2\t1\t1\t-2147483648\t0\t-1"), nullptr,
+         "line 3, field 12: word length -1 runs out of range"},
     };
 }
 

@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Sprites, BrokenPictures, ::testing::Values(
     BrokenPicture{"missing", "texture/no_such_picture"},
     BrokenPicture{"not_a_picture", "texture/not_picture"},
     BrokenPicture{"absurd_size", "texture/huge"},
+    // Pictures ship as PNG (or JPEG); the image library's other decoders never see a file.
+    BrokenPicture{"another_format", "texture/vector"},
     BrokenPicture{"outside_the_assets", "../texture/good"}),
     [](const auto& info) { return std::string(info.param.name); });
 

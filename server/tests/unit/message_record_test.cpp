@@ -22,7 +22,9 @@ TEST(MessageRecord, LocalTimeTextRoundTripsAndRefusesOtherForms) {
     ASSERT_TRUE(parsed);
     std::tm copy = *parsed;
     EXPECT_EQ(std::mktime(&copy), now);
-    for (const char* bad : {"2026-02-30 10:00:00", "2026-12-22T10:00:00", "2026-12-22 10:00", "yesterday", "2026-12-22 10:00:00 ", "2026-13-01 00:00:00"}) {
+    for (const char* bad : {"2026-02-30 10:00:00", "2026-12-22T10:00:00", "2026-12-22 10:00", "yesterday", "2026-12-22 10:00:00 ", "2026-13-01 00:00:00",
+                            // sscanf's own leniency: a sign or a blank where a digit belongs
+                            "2028-02-29 +3:58:59", "2026-12-22  1:00:00", "+026-12-22 10:00:00", "2026-12--2 10:00:00"}) {
         EXPECT_FALSE(ParseLocalTimeText(bad)) << bad;
     }
 }

@@ -50,11 +50,28 @@ bool ToRgba(SDL_Surface* surface, std::vector<uint8_t>& out) {
     return true;
 }
 
+// Only the formats pictures ship in reach a decoder: SDL_image would otherwise
+// try each of its own on any file (SVG, XCF, ...), with their faults.
+SDL_Surface* LoadPicture(const std::string& file, bool jpegToo) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* surface = nullptr;
+    if (IMG_isPNG(rw)) {
+        surface = IMG_LoadPNG_RW(rw);
+    } else if (jpegToo && IMG_isJPG(rw)) {
+        surface = IMG_LoadJPG_RW(rw);
+    } else {
+        SDL_SetError(jpegToo ? "not a PNG or JPEG picture" : "not a PNG file");
+    }
+    SDL_RWclose(rw);
+    return surface;
+}
+
 // A picture file decoded now; nothing (and an error) when it cannot be.
 bool DecodeFile(const std::string& file, const std::string& resourcePath, int& width, int& height,
                 std::vector<uint8_t>& rgba) {
     InitImageLibrary();
-    SDL_Surface* surface = IMG_Load(file.c_str());
+    SDL_Surface* surface = LoadPicture(file, true);
     if (!surface) {
         Debug::LogErrorf("Picture '{}' cannot be read: {}", resourcePath, IMG_GetError());
         return false;
@@ -164,7 +181,7 @@ bool WritePng(const RgbImage& image, const std::string& path) {
 
 std::optional<RgbImage> ReadPng(const std::string& path) {
     InitImageLibrary();
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    SDL_Surface* surface = LoadPicture(path, false);
     if (!surface) {
         Debug::LogErrorf("PNG '{}' cannot be read: {}", path, IMG_GetError());
         return std::nullopt;
