@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!parsed) return 0;
     // An accepted time is a real one, and written again it is the same text.
     std::tm local = *parsed;
+    local.tm_wday = -1;
     const std::time_t time = std::mktime(&local);
-    if (time == -1 || OnlineService::LocalTimeText(time) != text) __builtin_trap();
+    if (local.tm_wday == -1 || OnlineService::LocalTimeText(time) != text) __builtin_trap();
     OnlineService::MessageFields fields;
     fields.tm = text;
     const auto record = OnlineService::MessageJson(fields);

@@ -25,8 +25,10 @@ nlohmann::ordered_json MessageJson(const MessageFields& f) {
 std::string LocalTimeText(std::time_t time) {
     std::tm local{};
     localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    // Four digits of year whatever the year, as %Y gives only what it needs ("228").
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
     return text;
 }
 
@@ -51,7 +53,10 @@ std::optional<std::tm> ParseLocalTimeText(const std::string& text) {
     parsed.tm_mon -= 1;
     parsed.tm_isdst = -1;
     std::tm normalised = parsed;
-    if (std::mktime(&normalised) == -1 || normalised.tm_mday != parsed.tm_mday || normalised.tm_mon != parsed.tm_mon ||
+    // mktime answers -1 both for an error and for the second before 1970; only a success fills in the weekday.
+    normalised.tm_wday = -1;
+    std::mktime(&normalised);
+    if (normalised.tm_wday == -1 || normalised.tm_mday != parsed.tm_mday || normalised.tm_mon != parsed.tm_mon ||
         normalised.tm_min != parsed.tm_min || normalised.tm_sec != parsed.tm_sec) {
         return std::nullopt;
     }

@@ -29,6 +29,17 @@ TEST(MessageRecord, LocalTimeTextRoundTripsAndRefusesOtherForms) {
     }
 }
 
+// Times far from now still read and write as the same text: early years keep
+// four digits, and the second before 1970 (mktime's -1) is a real time.
+TEST(MessageRecord, EarlyTimesRoundTrip) {
+    for (const char* text : {"0228-01-29 23:58:00", "0001-01-01 00:00:00", "1969-12-31 23:59:59", "9999-12-31 23:59:59"}) {
+        const auto parsed = ParseLocalTimeText(text);
+        ASSERT_TRUE(parsed) << text;
+        std::tm copy = *parsed;
+        EXPECT_EQ(LocalTimeText(std::mktime(&copy)), text);
+    }
+}
+
 TEST(MessageRecord, IdsArePathSafeUniqueAndOrderedByTime) {
     const std::string early = NewMessageId(1798000000);
     const std::string late = NewMessageId(1798000060);

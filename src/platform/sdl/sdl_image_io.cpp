@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -50,13 +52,50 @@ bool ToRgba(SDL_Surface* surface, std::vector<uint8_t>& out) {
     return true;
 }
 
-// Only the formats pictures ship in reach a decoder: SDL_image would otherwise
-// try each of its own on any file (SVG, XCF, ...), with their faults.
+uint32_t BigEndian32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// Every chunk of a PNG lies within the file, up to IEND. The image library's
+// reader does not stop at the end of a file: a chunk that claims more bytes
+// than are left has the decoder read on through stale memory, for minutes.
+bool PngChunksComplete(const std::vector<unsigned char>& bytes) {
+    size_t at = sizeof kPngSignature;
+    while (at <= bytes.size() && bytes.size() - at >= 12) {
+        const uint32_t length = BigEndian32(&bytes[at]);
+        if (bytes.size() - at - 12 < length) return false;
+        const bool end = std::memcmp(&bytes[at + 4], "IEND", 4) == 0;
+        at += 12 + static_cast<size_t>(length);
+        if (end) return true;
+    }
+    return false;
+}
+
+// The file decoded from memory. Only the formats pictures ship in reach a
+// decoder: SDL_image would otherwise try each of its own on any file (SVG,
+// XCF, ...), with their faults.
 SDL_Surface* LoadPicture(const std::string& file, bool jpegToo) {
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        SDL_SetError("cannot open the file");
+        return nullptr;
+    }
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        SDL_SetError("too large for a picture");
+        return nullptr;
+    }
+    const bool png = bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+    if (png && !PngChunksComplete(bytes)) {
+        SDL_SetError("a damaged PNG: its chunks run past the end of the file");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     SDL_Surface* surface = nullptr;
-    if (IMG_isPNG(rw)) {
+    if (png) {
         surface = IMG_LoadPNG_RW(rw);
     } else if (jpegToo && IMG_isJPG(rw)) {
         surface = IMG_LoadJPG_RW(rw);
@@ -89,13 +128,9 @@ bool PngSize(const std::string& file, uint32_t& width, uint32_t& height) {
     unsigned char head[24];
     std::ifstream in(file, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-    auto be32 = [](const unsigned char* p) {
-        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-    };
-    width = be32(head + 16);
-    height = be32(head + 20);
+    if (std::memcmp(head, kPngSignature, sizeof kPngSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    width = BigEndian32(head + 16);
+    height = BigEndian32(head + 20);
     return true;
 }
 
