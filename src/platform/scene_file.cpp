@@ -160,7 +160,10 @@ struct SceneFile::Build {
             Warning(path, "'children' must be a list of nodes");
             return;
         }
-        for (const auto& child : desc["children"]) BuildSpec(child, parent, path, depth);
+        // A child made from a prefab is a prefab level deeper, so a prefab among its own children stops at the limit.
+        for (const auto& child : desc["children"]) {
+            BuildSpec(child, parent, path, child.is_object() && child.contains("prefab") ? depth + 1 : depth);
+        }
     }
 
     // A node desc under parent; the first node built (of a repeat) is returned.

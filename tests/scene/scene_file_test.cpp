@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(SceneFiles, BadSceneFiles, ::testing::Values(
     BadCase{"root_not_object_bad.json", false, LogType::Error, "Scene 'rootless'"},
     BadCase{"prefab_missing_bad.json", true, LogType::Error, "no prefab 'Nowhere'"},
     BadCase{"prefab_cycle_bad.json", true, LogType::Error, "Scene 'cycle'"},
+    BadCase{"prefab_in_own_children_bad.json", true, LogType::Error, "prefabs nest too deep"},
     BadCase{"repeat_bad.json", true, LogType::Error, "'repeat'"},
     BadCase{"unnamed_bad.json", true, LogType::Error, "without a \"name\""},
     BadCase{"wrong_types_bad.json", true, LogType::Warning, "Scene 'types': node 'Root/Kept'"},
