@@ -1,6 +1,13 @@
 #include "app/ad_manager.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "app/app_common.h"
+#include "data/app_facts.h"
 #include "data/extension_method.h"
+#include "platform/logger.h"
+#include "ui/sound_manager.h"
 
 namespace App {
 namespace {
@@ -23,11 +30,32 @@ void AdManager::Init(const std::string& testDevice, Platform::AdGender gender, c
 }
 
 void AdManager::Reset() {
+    IsLoadedRewardBasedVideo = false;
+    if (singleton && singleton->rewardBasedVideo) {
+        Platform::RewardedVideo& video = *singleton->rewardBasedVideo;
+        video.onRewarded = video.onClosed = video.onFailedToLoad = video.onLoaded = nullptr;
+    }
     singleton = nullptr;
     Owned().reset();
 }
 
+Platform::AdTexts AdManager::CurrentTexts() {
+    using VornUtil::ExtensionMethod;
+    Platform::AdTexts texts;
+    std::string language(kLanguageNames[static_cast<size_t>(AppFacts::Language())]);
+    std::transform(language.begin(), language.end(), language.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    texts.language = language;
+    texts.close = ExtensionMethod::Locale("AD_CLOSE");
+    texts.advert = ExtensionMethod::Locale("AD_MARK");
+    texts.rewardIn = ExtensionMethod::Locale("AD_REWARD_IN");
+    texts.rewardReady = ExtensionMethod::Locale("AD_REWARD_READY");
+    return texts;
+}
+
 Platform::AdRequest AdManager::CreateAdRequest() {
+    // Every load picks its creative in the language of the moment.
+    Platform::Advertising::Current().SetTexts(CurrentTexts());
     Platform::AdRequest request;
     if (singleton) {
         request.testDevice = singleton->_testDevice;
@@ -109,6 +137,65 @@ void AdManager::CloseInterstitial() {
     const auto cb = singleton->adUnitIdCallbackSet.find(unit);
     unit.clear();
     if (cb != singleton->adUnitIdCallbackSet.end() && cb->second) cb->second();
+}
+
+void AdManager::RequestRewardBasedVideo(const std::string& adUnitId) {
+    Platform::Advertising& ads = Platform::Advertising::Current();
+    if (!ads.NetworkReachable() || !singleton) return;
+    if (!singleton->adUnitIdSet[ViewType::RewardBasedVideoAd].empty()) return;
+    if (!singleton->rewardBasedVideo) {
+        Platform::RewardedVideo& video = ads.Rewarded();
+        singleton->rewardBasedVideo = &video;
+        video.onRewarded = [] {
+            if (singleton) singleton->_rewardStatus = RewardStatus::Rewarded;
+        };
+        video.onClosed = [] {
+            if (singleton && singleton->_rewardStatus == RewardStatus::None) {
+                singleton->_rewardStatus = RewardStatus::Closed;
+            }
+        };
+        video.onFailedToLoad = [] {
+            if (!singleton) return;
+            if (singleton->_rewardStatus == RewardStatus::None) singleton->_rewardStatus = RewardStatus::Closed;
+            // A failed load ends the request: the next one may load again at once.
+            Debug::Log("RequestRewardBasedVideo: the rewarded video failed to load");
+            singleton->adUnitIdSet[ViewType::RewardBasedVideoAd].clear();
+        };
+        video.onLoaded = [] { IsLoadedRewardBasedVideo = true; };
+    }
+    IsLoadedRewardBasedVideo = false;
+    singleton->adUnitIdSet[ViewType::RewardBasedVideoAd] = adUnitId;
+    singleton->rewardBasedVideo->Load(CreateAdRequest(), adUnitId);
+}
+
+void AdManager::CancelRewardBasedVideo() {
+    if (singleton) singleton->adUnitIdSet[ViewType::RewardBasedVideoAd].clear();
+}
+
+void AdManager::ShowRewardBasedVideo(CALLBACK_BOOLEAN callback) {
+    Debug::Log("ShowRewardBasedVideo");
+    if (singleton && singleton->rewardBasedVideo && singleton->rewardBasedVideo->IsLoaded()) {
+        singleton->StartRoutine(singleton->Co_WaitRewardResponse(std::move(callback)));
+        return;
+    }
+    // Nothing to show (a second show without a new request): the caller still
+    // gets its answer, and the request ends.
+    CancelRewardBasedVideo();
+    if (callback) callback(false);
+}
+
+Platform::Routine AdManager::Co_WaitRewardResponse(CALLBACK_BOOLEAN callback) {
+    if (AppCommon* app = AppCommon::instance()) app->HideLoading();
+    SoundManager::SetBgmVolume(0);
+    _rewardStatus = RewardStatus::None;
+    rewardBasedVideo->Show();
+    while (_rewardStatus == RewardStatus::None) co_await Platform::NextFrame{};
+    // A rewarded notification just after the closed one still counts.
+    co_await Platform::WaitForSeconds{1};
+    Debug::Logf("ShowRewardBasedVideo {}", _rewardStatus == RewardStatus::Rewarded ? "Rewarded" : "Closed");
+    SoundManager::SetBgmVolume(1);
+    if (callback) callback(_rewardStatus == RewardStatus::Rewarded);
+    adUnitIdSet[ViewType::RewardBasedVideoAd].clear();
 }
 
 } // namespace App

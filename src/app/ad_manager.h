@@ -3,8 +3,9 @@
 // requested or on screen (a recorded unit blocks a second request). Every
 // operation is static and acts on the manager Init creates. Main thread only.
 //
-// So far: targeting, the banner and the interstitials; the rewarded video
-// joins it with the advert flows.
+// The rewarded video: one shared handle, loaded by RequestRewardBasedVideo and
+// shown by ShowRewardBasedVideo, whose routine waits for the outcome
+// (rewarded or closed) with a second's grace and answers its caller once.
 #pragma once
 
 #include <functional>
@@ -13,15 +14,20 @@
 #include <string>
 
 #include "platform/advertising.h"
+#include "platform/routine.h"
 
 namespace App {
 
-class AdManager {
+class AdManager : public Platform::RoutineOwner {
 public:
     enum class ViewType { BannerView = 0, InterstitialAd = 1, NativeExpressAdView = 2, RewardBasedVideoAd = 3 };
+    enum class RewardStatus { None = 0, Rewarded = 1, Closed = 2 };
     using CALLBACK_VOID = std::function<void()>;
+    using CALLBACK_BOOLEAN = std::function<void(bool result)>;
 
     static inline AdManager* singleton = nullptr;
+    // The service reported a loaded rewarded video since the last request.
+    static inline bool IsLoadedRewardBasedVideo = false;
 
     // Creates the manager on the first call and keeps the targeting of every request.
     static void Init(const std::string& testDevice, Platform::AdGender gender, const Platform::DateTime& birthday,
@@ -37,6 +43,19 @@ public:
     static void ShowInterstitial(const std::string& adUnitId, CALLBACK_VOID callback);
     static void CloseInterstitial();
 
+    // Loads a rewarded video for the unit; ignored without network, without a
+    // manager, or while a request or a show is recorded.
+    static void RequestRewardBasedVideo(const std::string& adUnitId);
+    static void CancelRewardBasedVideo();
+    // Shows the loaded video and answers callback once with whether it was
+    // watched to its reward; false at once when no video is loaded.
+    static void ShowRewardBasedVideo(CALLBACK_BOOLEAN callback);
+    Platform::Routine Co_WaitRewardResponse(CALLBACK_BOOLEAN callback);
+    static RewardStatus rewardStatus() { return singleton ? singleton->_rewardStatus : RewardStatus::None; }
+
+    // The overlay's words in the current language.
+    static Platform::AdTexts CurrentTexts();
+
     // The unit recorded for a kind ("" when none).
     static std::string RecordedUnit(ViewType type);
 
@@ -45,6 +64,8 @@ private:
     Platform::AdGender _gender = Platform::AdGender::Unknown;
     Platform::DateTime _birthday;
     std::string _keyword;
+    RewardStatus _rewardStatus = RewardStatus::None;
+    Platform::RewardedVideo* rewardBasedVideo = nullptr;
     std::unique_ptr<Platform::BannerAd> bannerView;
     std::map<std::string, std::unique_ptr<Platform::InterstitialAd>> interstitialSet;
     std::map<std::string, CALLBACK_VOID> adUnitIdCallbackSet;

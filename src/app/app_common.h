@@ -135,6 +135,11 @@ public:
     void ShowAd_OnPauseScreen();
     void ShowInterstitial(const std::string& adsId);
     void SetAdsTimeForPause();
+    // A rewarded video starts loading (screens that offer one call it when shown).
+    void RequestRewardAd();
+    // Waits up to 20 s for the video with the loading overlay, then shows it;
+    // callback(true) only when it was watched to its reward.
+    void ShowRewardBasedVideo(CALLBACK_BOOLEAN callback);
 
     // --- purchases ---
     static bool InApp_HasNoAds();
@@ -241,10 +246,12 @@ protected:
 private:
     Platform::Routine Co_DelayCall(CALLBACK_VOID method, float time);
     Platform::Routine Co_ShowInterstitial(std::string adsId);
+    Platform::Routine Co_RewardBasedVideo(CALLBACK_BOOLEAN callback);
 
     static inline AppCommon* _instance = nullptr;
     uint64_t focusListener_ = 0;
     Platform::RoutineHandle interstitialRoutine_;
+    Platform::RoutineHandle rewardRoutine_;
 };
 
 } // namespace App

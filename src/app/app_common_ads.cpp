@@ -4,6 +4,7 @@
 #include "app/app_common_detail.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
+#include "platform/advertising.h"
 #include "platform/frame_clock.h"
 #include "platform/logger.h"
 #include "platform/settings.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr float kPauseAdSpacingSeconds = 30;
 constexpr float kInterstitialWaitSeconds = 10;
+constexpr float kRewardedWaitSeconds = 20;
 
 } // namespace
 
@@ -25,6 +27,14 @@ constexpr float kInterstitialWaitSeconds = 10;
 void AppCommon::InitAdManager() {
     AdManager::Init(Platform::Settings::GetOr("ad_test_device", ""), Platform::AdGender::Unknown,
                     Platform::DateTime{1985, 1, 1, 0, 0, 0}, "game");
+    // Following an advert's link leaves the app: no pause advert on the way back.
+    Platform::Advertising& ads = Platform::Advertising::Current();
+    ads.onLeftApp = [] {
+        if (AppCommon* app = instance()) app->skipPauseAd = true;
+    };
+    ads.onReturnedToApp = [] {
+        if (AppCommon* app = instance()) app->skipPauseAd = false;
+    };
     PrepareInterstitial();
 }
 
@@ -80,6 +90,34 @@ Platform::Routine AppCommon::Co_ShowInterstitial(std::string adsId) {
         timer -= Platform::Time::deltaTime();
         if (timer < 0) {
             HideLoading();
+            co_return;
+        }
+        co_await Platform::NextFrame{};
+    }
+}
+
+void AppCommon::RequestRewardAd() { AdManager::RequestRewardBasedVideo(Systems::Get(Systems::ID::AD_ID_REWARD_AOS)); }
+
+void AppCommon::ShowRewardBasedVideo(CALLBACK_BOOLEAN callback) {
+    StopRoutine(rewardRoutine_);
+    rewardRoutine_ = StartRoutine(Co_RewardBasedVideo(std::move(callback)));
+}
+
+Platform::Routine AppCommon::Co_RewardBasedVideo(CALLBACK_BOOLEAN callback) {
+    ShowLoading();
+    float timer = kRewardedWaitSeconds;
+    while (true) {
+        if (AdManager::IsLoadedRewardBasedVideo) {
+            HideLoading();
+            co_await Platform::NextFrame{};
+            AdManager::ShowRewardBasedVideo(std::move(callback));
+            co_return;
+        }
+        timer -= Platform::Time::deltaTime();
+        if (timer < 0) {
+            AdManager::CancelRewardBasedVideo();
+            HideLoading();
+            if (callback) callback(false);
             co_return;
         }
         co_await Platform::NextFrame{};

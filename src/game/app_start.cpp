@@ -9,6 +9,8 @@
 #include "metagame/top_hud.h"
 #include "platform/frame_clock.h"
 #include "platform/hosted_online_services.h"
+#include "platform/house_ad_catalogue.h"
+#include "platform/house_advertising.h"
 #include "platform/link_opener.h"
 #include "platform/logger.h"
 #include "platform/paths.h"
@@ -69,6 +71,10 @@ bool StartGame(const StartOptions& options) {
         static Platform::XdgLinkOpener opener;
         Platform::LinkOpener::SetCurrent(&opener);
     }
+    // House adverts from the shipped catalogue.
+    static Platform::HouseAdCatalogue catalogue;
+    static Platform::HouseAdvertising advertising(catalogue);
+    Platform::Advertising::SetCurrent(&advertising);
     RegisterControllers();
     StartOnlineServices();
     // The title opens the game; a developer stage opens without it.

@@ -1,10 +1,8 @@
 #include "metagame/title_services.h"
 
-#include <memory>
-
+#include "app/app_common.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
-#include "platform/advertising.h"
 #include "platform/logger.h"
 #include "platform/share.h"
 
@@ -13,26 +11,19 @@ namespace MetaGame {
 using Statics::Systems;
 
 void TitleServices::RequestRewardAd() {
-    Platform::Advertising& ads = Platform::Advertising::Current();
-    if (!ads.NetworkReachable()) return;
-    const std::string unit = Systems::Get(Systems::ID::AD_ID_REWARD_AOS);
-    if (VornUtil::ExtensionMethod::IsNullOrEmpty(unit)) return;
-    ads.Rewarded().Load(Platform::AdRequest{}, unit);
+    if (App::AppCommon* app = App::AppCommon::instance()) app->RequestRewardAd();
 }
 
 void TitleServices::ShowRewardBasedVideo(std::function<void(bool isRewarded)> callback) {
-    Platform::RewardedVideo& video = Platform::Advertising::Current().Rewarded();
-    if (!video.IsLoaded()) {
-        Debug::Log("ShowRewardBasedVideo: no rewarded video is loaded");
+    App::AppCommon* app = App::AppCommon::instance();
+    if (!app) {
         if (callback) callback(false);
         return;
     }
-    auto rewarded = std::make_shared<bool>(false);
-    video.onRewarded = [rewarded] { *rewarded = true; };
-    video.onClosed = [rewarded, callback] {
-        if (callback) callback(*rewarded);
-    };
-    video.Show();
+    // An offer taken again after an advert was shown needs a new one; a
+    // request in flight or a loaded video is kept.
+    app->RequestRewardAd();
+    app->ShowRewardBasedVideo(std::move(callback));
 }
 
 } // namespace MetaGame

@@ -1,8 +1,6 @@
 // The outside services the title and the clear popups reach: the rewarded
-// video, the share sheet and the game services, over the platform's
-// providers. The advertising provider installed on the desktop fills no
-// advert, so every rewarded request fails and nothing is paid; the share
-// sheet and the game services are inert.
+// video (through the application's advert flow), the share sheet and the
+// game services; the game services are inert on the desktop.
 #pragma once
 
 #include <functional>
@@ -13,9 +11,8 @@ class TitleServices {
 public:
     // Asks for a rewarded video to be loaded (ignored without network).
     static void RequestRewardAd();
-    // Shows the loaded rewarded video; callback(true) only when it was
-    // watched to its reward. Without a loaded video the callback gets false
-    // at once.
+    // Waits for the requested video and shows it; callback(true) only when
+    // it was watched to its reward, false when none came or it was closed early.
     static void ShowRewardBasedVideo(std::function<void(bool isRewarded)> callback);
 };
 

@@ -8,7 +8,8 @@
 // the loading overlay). The end of a play and its popups and payouts live in
 // play_end.cpp; the post and its modes in title_ui_controller_post.cpp, the
 // replay row in _replay.cpp, the count-downs in _timers.cpp, the buttons in
-// _buttons.cpp, the inbox, restore and account buttons in _online.cpp; title_ui_controller.cpp keeps the lifecycle, the prices and
+// _buttons.cpp, the daily bonus in _daily_bonus.cpp, the inbox, restore and account buttons
+// in _online.cpp; title_ui_controller.cpp keeps the lifecycle, the prices and
 // the start of a play.
 //
 // A play-day holds five daily slots played in order (5x5, 7x7, 9x9, 10x10,
@@ -154,6 +155,9 @@ public:
     static void OnRanking();
     static void OnAchivement();
     static void OnTimeReset();
+    // Once per day of the month: the drawn reward, paid when its alert closes,
+    // with the offer to earn twice as much on top by a rewarded advert.
+    static void OnClickDailyBonus();
 
     // --- online: the inbox, the restore and the account (title_ui_controller_online.cpp) ---
     static void OnClickMsg();

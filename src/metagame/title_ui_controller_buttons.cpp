@@ -49,6 +49,7 @@ void UIController::BindButtons() {
     OnClick(m_Msg, [] { OnClickMsg(); });
     OnClick(node(), "OnClickServerSync", [] { OnClickServerSync(); });
     OnClick(node(), "OnClickAccount", [] { OnClickAccount(); });
+    OnClick(m_DailyBonusBtn, [] { OnClickDailyBonus(); });
     for (size_t i = 0; i < m_ReplayOnbuttons.size(); ++i) {
         OnClick(m_ReplayOnbuttons[i], [day = static_cast<int>(i)] { OnStageReplay(day); });
     }

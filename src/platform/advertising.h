@@ -2,9 +2,9 @@
 // by unit id, one shared rewarded-video handle, the request options, and
 // whether the network is reachable.
 //
-// Notifications (on*) run on the main thread. Until the house adverts are
-// wired in, NoAdvertising is installed: nothing ever loads, a rewarded video
-// reports a failed load, and no advert is shown.
+// Notifications (on*) run on the main thread. The game installs the house
+// adverts (house_advertising.h); NoAdvertising, the default, loads nothing: a
+// rewarded video reports a failed load and no advert is shown.
 #pragma once
 
 #include <functional>
@@ -26,6 +26,16 @@ struct AdRequest {
     DateTime birthday;
     bool childDirected = false;
     std::map<std::string, std::string> extras;
+};
+
+// The overlay's own words, in the player's language.
+struct AdTexts {
+    std::string language = "en";  // a creative's text member ("en", "ko", ...)
+    std::string close = "Close";
+    std::string advert = "AD";
+    // "{0}" stands for the seconds left.
+    std::string rewardIn = "Reward in {0} s";
+    std::string rewardReady = "Reward earned";
 };
 
 class BannerAd {
@@ -70,6 +80,11 @@ public:
     // The one rewarded-video handle, kept by the service.
     virtual RewardedVideo& Rewarded() = 0;
     virtual bool NetworkReachable() const = 0;
+    virtual void SetTexts(const AdTexts&) {}
+
+    // The player followed an advert's link (leaves the app), and came back.
+    std::function<void()> onLeftApp;
+    std::function<void()> onReturnedToApp;
 
     static Advertising& Current();
     static void SetCurrent(Advertising* provider);
