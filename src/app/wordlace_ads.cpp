@@ -11,6 +11,9 @@ using Statics::Systems;
 
 void Wordlace::ShowAdBanner() {
     if (IsNoADS()) return;
+    // The banner belongs to the title: a play started before the start-up
+    // reached its adverts keeps its top row free.
+    if (IsIngamePlaying()) return;
     AdManager::RequestBanner(Systems::Get(Systems::ID::AD_ID_BANNER_AOS), Platform::AdPosition::Top);
 }
 

@@ -10,29 +10,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e/driver_process.h"
-#include "platform/json.h"
 
 namespace E2E {
 namespace {
 
 int Int(const std::string& answer) { return answer == "null" ? 0 : std::atoi(answer.c_str()); }
-
-// The coins of a fresh profile, which are not stored until first changed.
-int InitialCash() {
-    std::ifstream in(std::string(WORDLACE_SOURCE_ASSETS) + "/text/statics/systems1.json");
-    const auto rows = Platform::ParseJson(std::string(std::istreambuf_iterator<char>(in), {}));
-    if (rows && rows->is_array()) {
-        for (const auto& row : *rows) {
-            if (row.value("key", "") == "INIT_CASH") return std::stoi(row.value("value", "0"));
-        }
-    }
-    return 0;
-}
 
 class DailyBonusAds : public ::testing::Test {
 protected:
@@ -45,10 +30,7 @@ protected:
         ASSERT_EQ(app->Ask("active m_DailyBonusBtn"), "true") << app->Log();
     }
     // Coins and hints together: a bonus pays one or the other.
-    int Wealth() {
-        const std::string cash = app->Ask("pref get Wordlace.Cash");
-        return (cash == "null" ? InitialCash() : Int(cash)) + Int(app->Ask("pref get Wordlace.Hint"));
-    }
+    int Wealth() { return Int(app->Ask("pref get Wordlace.Cash")) + Int(app->Ask("pref get Wordlace.Hint")); }
     // The amount the reward alert shows ("x10").
     int Shown() {
         const std::string text = app->Ask("text PopupRewardAlert/m_Contents");
@@ -68,6 +50,8 @@ protected:
 
 TEST_F(DailyBonusAds, ClaimOnAFreshProfileThenTheNextDayDoubledByAnAdvertThatPaysOnlyWhenWaitedOut) {
     Open("en");
+    ASSERT_EQ(app->Ask("pref set Wordlace.Cash int 100"), "ok");
+    ASSERT_EQ(app->Ask("pref set Wordlace.Hint int 5"), "ok");
     const int before = Wealth();
     EXPECT_EQ(app->Ask("pref get Wordlace.DailyBonusCount"), "null");
 

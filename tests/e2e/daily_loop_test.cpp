@@ -135,7 +135,9 @@ public:
     }
 
     std::string Ask(const std::string& command, int timeoutMs = 30000) { return app_.Ask(command, timeoutMs); }
+    // A tap first closes a house advert on screen, as a player would.
     void Expect(const std::string& command, const std::string& answer) {
+        if (command.rfind("tap ", 0) == 0) CloseAdvert();
         EXPECT_EQ(app_.Ask(command), answer) << command;
     }
     bool Active(const std::string& node) { return app_.Ask("active " + node) == "true"; }
@@ -158,6 +160,13 @@ public:
         return c;
     }
 
+    // The interstitials of the clear and the play open over the screen.
+    void CloseAdvert() {
+        if (!Active("AdFull")) return;
+        EXPECT_EQ(app_.Ask("tap AdClose"), "ok");
+        EXPECT_EQ(Ask("frames 2"), "ok");
+    }
+
     // Saves a picture named name when pictures are asked for.
     void Shot(const std::string& name) {
         if (shots_.empty()) return;
@@ -170,8 +179,12 @@ public:
         }
     }
 
-    // Plays the stage on screen to its end (see StagePlayer).
-    int PlayStage(const std::string& stage, double stall = 0) { return stage_.PlayStage(stage, stall); }
+    // Plays the stage on screen to its end (see StagePlayer), after closing
+    // the advert the play may open with.
+    int PlayStage(const std::string& stage, double stall = 0) {
+        CloseAdvert();
+        return stage_.PlayStage(stage, stall);
+    }
 
 private:
     DriverProcess& app_;
