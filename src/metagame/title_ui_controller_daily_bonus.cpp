@@ -3,6 +3,7 @@
 #include "metagame/title_ui_controller.h"
 
 #include "app/app_common.h"
+#include "app/wordlace.h"
 #include "data/extension_method.h"
 #include "data/reward_tables.h"
 #include "data/wl_user.h"
@@ -21,17 +22,19 @@ namespace MetaGame {
 using namespace detail;
 using Platform::LocalClock;
 using Server::Static::DailyBonus;
+using App::Wordlace;
+using Acquire = Wordlace::Analytics_Acquire;
 using VornUtil::ExtensionMethod;
 
 namespace {
 
 // Adds amount of the reward to the profile; false (and an error line) for a type that pays nothing.
-bool Pay(RewardType type, int amount) {
+bool Pay(RewardType type, int amount, Acquire path) {
     switch (type) {
     case RewardType::Hint: WLUser::SetHint(WLUser::Hint() + amount); return true;
     case RewardType::Coin:
         WLUser::SetCash(WLUser::Cash() + amount);
-        App::AppCommon::Analytics_EarnVirtualCurrency("CASH", amount);
+        Wordlace::Analytics_CoinGetAcquire(path, amount);
         return true;
     default: Debug::LogErrorf("reward.reward_type : {}", static_cast<int>(type)); return false;
     }
@@ -49,6 +52,8 @@ void UIController::OnClickDailyBonus() {
     if (WLUser::LastDailyBonusTime().DayOfMonth() == LocalClock::Today().DayOfMonth()) return;
     if (App::AppCommon* app = AppObject()) app->HideAdBanner();
     TitleServices::RequestRewardAd();
+    Wordlace::Analytics_DailyBonus();
+    Wordlace::Analytics_UiClick(Wordlace::Analytics_UI_PATH::daily_bonus);
     TopHud::Show(0);
 
     WLUser::SetDailyBonusCount(1);
@@ -62,13 +67,14 @@ void UIController::OnClickDailyBonus() {
         alert->SetReward(type, cnt, true);
         SetTitle(alert, "DAILYBONUS_TITLE");
         alert->event_close = [type, cnt] {
-            if (!Pay(type, cnt)) return;
+            if (!Pay(type, cnt, Acquire::daily_bonus)) return;
             // The notice's OK closes it; nothing more to call.
             ShowMessage(ExtensionMethod::Locale("DAILYBONUS_NOTICE"), ExtensionMethod::Locale("DAILYBONUS_OK"),
                         nullptr);
             TopHud::Hide();
         };
         alert->event_extra_reward = [type, cnt] {
+            Wordlace::Analytics_UiClick(Wordlace::Analytics_UI_PATH::daily_bonus_extra);
             TitleServices::ShowRewardBasedVideo([type, cnt](bool isRewarded) {
                 if (!isRewarded) return;
                 WLUser::SetRewardAdsCount(WLUser::RewardAdsCount() + 1);
@@ -79,7 +85,8 @@ void UIController::OnClickDailyBonus() {
                     // The offer is taken: a second advert pays nothing more.
                     again->event_extra_reward = nullptr;
                 }
-                Pay(type, 2 * cnt);
+                Wordlace::Analytics_RewardExtra(Wordlace::Analytics_UIFunnel::daily_bonus);
+                Pay(type, 2 * cnt, Acquire::daily_bonus_extra);
             });
         };
     }
