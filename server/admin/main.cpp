@@ -41,6 +41,12 @@ Commands:
   push send --to /topics/all|UID --title TEXT --body TEXT
       Stores a push notification for the topic's subscribers or one user.
   events                        Shows how many analytics events arrived, per day and name.
+  ads add --kind banner|interstitial|rewarded --title TEXT --link URL --picture URL
+          [--text TEXT] [--seconds N] [--weight N]
+      Adds a house-advert campaign; a rewarded one needs --seconds (1 to 60).
+      The server picks among a kind's campaigns by weight (default 1).
+  ads list                      Shows the campaigns with their impressions.
+  ads remove ID                 Removes one campaign.
 
 The server address comes from WORDLACE_SERVER_ADDRESS and WORDLACE_SERVER_PORT
 (or the settings file) unless --server is given; the operator key only from
@@ -216,6 +222,25 @@ int Run(Admin& admin, const std::vector<std::string>& words) {
     if (command == "config unset") {
         exactly(3);
         return admin.Call("PUT", "/config", Json{{Segment(word(2), "NAME"), nullptr}}.dump());
+    }
+    if (command == "ads add") {
+        Options options(words, 2);
+        Json body{{"kind", options.Required("kind")}, {"title", options.Required("title")},
+                  {"link", options.Required("link")}, {"picture", options.Required("picture")},
+                  {"text", options.Text("text").value_or("")}, {"weight", options.Number("weight", 1)}};
+        if (options.Text("seconds")) {
+            body["seconds"] = options.Number("seconds", 0);
+        }
+        options.RefuseUnknown();
+        return admin.Call("POST", "/ads", body.dump());
+    }
+    if (command == "ads list") {
+        exactly(2);
+        return admin.Call("GET", "/ads");
+    }
+    if (command == "ads remove") {
+        exactly(3);
+        return admin.Call("DELETE", "/ads/" + Segment(word(2), "ID"));
     }
     if (command == "push send") {
         Options options(words, 2);

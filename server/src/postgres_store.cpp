@@ -32,6 +32,7 @@ CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
 CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT COLLATE "C" PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until BIGINT NOT NULL, used BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
 CREATE TABLE IF NOT EXISTS revocations (uid TEXT COLLATE "C" PRIMARY KEY, revoked BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS campaigns (id BIGSERIAL PRIMARY KEY, kind TEXT NOT NULL, title TEXT NOT NULL, text TEXT NOT NULL, link TEXT NOT NULL, picture TEXT NOT NULL, seconds BIGINT NOT NULL, weight BIGINT NOT NULL, impressions BIGINT NOT NULL DEFAULT 0);
 )sql";
 
 // Any fixed number; it only keeps two processes from creating tables at once.
@@ -82,6 +83,12 @@ const std::map<std::string, std::string> kStatements = {
                           "(n.uid = $2 OR EXISTS (SELECT 1 FROM push_subscriptions s "
                           "WHERE s.uid = $2 AND s.topic = n.topic AND n.topic <> '' AND n.id > s.from_id)) "
                           "ORDER BY n.id LIMIT $3"},
+    {"insert_campaign", "INSERT INTO campaigns (kind, title, text, link, picture, seconds, weight) "
+                        "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id"},
+    {"campaigns", "SELECT id, kind, title, text, link, picture, seconds, weight, impressions FROM campaigns "
+                  "WHERE $1 = '' OR kind = $1 ORDER BY id"},
+    {"remove_campaign", "DELETE FROM campaigns WHERE id = $1 RETURNING id"},
+    {"count_impression", "UPDATE campaigns SET impressions = impressions + 1 WHERE id = $1"},
     {"meta", "SELECT value FROM meta WHERE name = $1"},
     {"insert_meta", "INSERT INTO meta (name, value) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
 };
@@ -282,6 +289,26 @@ public:
         }
         return out;
     }
+
+    std::int64_t InsertCampaign(const Campaign& c) override {
+        const pqxx::result rows =
+            t_.exec_prepared("insert_campaign", c.kind, c.title, c.text, c.link, c.picture, c.seconds, c.weight);
+        return rows.empty() ? 0 : rows[0][0].as<std::int64_t>();
+    }
+
+    std::vector<Campaign> Campaigns(const std::string& kind) override {
+        std::vector<Campaign> out;
+        for (const auto& row : t_.exec_prepared("campaigns", kind)) {
+            out.push_back({row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                           row[3].as<std::string>(), row[4].as<std::string>(), row[5].as<std::string>(),
+                           row[6].as<std::int64_t>(), row[7].as<std::int64_t>(), row[8].as<std::int64_t>()});
+        }
+        return out;
+    }
+
+    bool RemoveCampaign(std::int64_t id) override { return !t_.exec_prepared("remove_campaign", id).empty(); }
+
+    void CountImpression(std::int64_t id) override { t_.exec_prepared("count_impression", id); }
 
     std::optional<std::string> Meta(const std::string& name) override {
         const pqxx::result rows = t_.exec_prepared("meta", name);

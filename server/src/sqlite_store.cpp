@@ -44,6 +44,7 @@ CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, name TEXT NOT NULL, day TEXT NOT NULL, time TEXT NOT NULL, parameters TEXT NOT NULL, received INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
+CREATE TABLE IF NOT EXISTS campaigns (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, title TEXT NOT NULL, text TEXT NOT NULL, link TEXT NOT NULL, picture TEXT NOT NULL, seconds INTEGER NOT NULL, weight INTEGER NOT NULL, impressions INTEGER NOT NULL DEFAULT 0);
 INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until INTEGER NOT NULL, used INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
@@ -383,6 +384,40 @@ public:
             out.push_back({query.Text(0), query.Text(1), query.Int(2)});
         }
         return out;
+    }
+
+    std::int64_t InsertCampaign(const Campaign& campaign) override {
+        Query query(c_, "INSERT INTO campaigns (kind, title, text, link, picture, seconds, weight) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING id");
+        query.Bind(1, campaign.kind).Bind(2, campaign.title).Bind(3, campaign.text).Bind(4, campaign.link);
+        query.Bind(5, campaign.picture).Bind(6, campaign.seconds).Bind(7, campaign.weight);
+        const std::int64_t id = query.Step() ? query.Int(0) : 0;
+        query.Run();
+        return id;
+    }
+
+    std::vector<Campaign> Campaigns(const std::string& kind) override {
+        Query query(c_, "SELECT id, kind, title, text, link, picture, seconds, weight, impressions FROM campaigns "
+                        "WHERE ?1 = '' OR kind = ?1 ORDER BY id");
+        query.Bind(1, kind);
+        std::vector<Campaign> out;
+        while (query.Step()) {
+            out.push_back({query.Int(0), query.Text(1), query.Text(2), query.Text(3), query.Text(4), query.Text(5),
+                           query.Int(6), query.Int(7), query.Int(8)});
+        }
+        return out;
+    }
+
+    bool RemoveCampaign(std::int64_t id) override {
+        Query query(c_, "DELETE FROM campaigns WHERE id = ?1 RETURNING id");
+        query.Bind(1, id);
+        const bool removed = query.Step();
+        query.Run();
+        return removed;
+    }
+
+    void CountImpression(std::int64_t id) override {
+        Query(c_, "UPDATE campaigns SET impressions = impressions + 1 WHERE id = ?1").Bind(1, id).Run();
     }
 
     std::optional<std::string> Meta(const std::string& name) override {

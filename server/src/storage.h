@@ -46,11 +46,25 @@ struct EventCount {
     std::int64_t count = 0;
 };
 
+<<<<<<< HEAD
 // An account found by a refresh token's hash.
 struct RefreshMatch {
     std::string uid;
     std::int64_t used = 0;       // when its refresh token was last used or issued
     std::int64_t graceUntil = 0; // set when the hash is of the token it replaced lately
+=======
+// A house advert the operator runs: one creative of a kind, picked by weight.
+struct Campaign {
+    std::int64_t id = 0;
+    std::string kind;  // banner, interstitial or rewarded
+    std::string title;
+    std::string text;
+    std::string link;
+    std::string picture;  // the picture's address
+    std::int64_t seconds = 0;  // a rewarded advert's length
+    std::int64_t weight = 1;
+    std::int64_t impressions = 0;
+>>>>>>> f54722a (Server: house-advert campaigns stored on both backends, GET /ads/<kind> for signed-in players (weighted pick, impression counted, 204 when none), the operator's POST/GET /ads and DELETE /ads/<id>, wordlace-admin ads add|list|remove; API tests)
 };
 
 struct Notification {
@@ -110,6 +124,14 @@ public:
     virtual void InsertEvent(const StoredEvent& event, std::int64_t received) = 0;
     // The number of events per day and name, in day and name order.
     virtual std::vector<EventCount> CountEvents() = 0;
+
+    // The new campaign's id.
+    virtual std::int64_t InsertCampaign(const Campaign& campaign) = 0;
+    // Every campaign (kind empty) or those of one kind, in id order.
+    virtual std::vector<Campaign> Campaigns(const std::string& kind) = 0;
+    // False when there is no such campaign.
+    virtual bool RemoveCampaign(std::int64_t id) = 0;
+    virtual void CountImpression(std::int64_t id) = 0;
 
     virtual std::optional<std::string> Meta(const std::string& name) = 0;
     virtual void InsertMetaIfAbsent(const std::string& name, const std::string& value) = 0;

@@ -10,6 +10,7 @@ void AddAllRoutes(Router& router, RouteContext& context) {
     AddPushRoutes(router, context);
     AddAdminRoutes(router, context);
     AddEventRoutes(router, context);
+    AddAdRoutes(router, context);
 }
 
 } // namespace OnlineService

@@ -127,5 +127,31 @@ TEST_F(AdminTest, TheAdminCommandPrintsTheCounts) {
 }
 
 
+TEST_F(AdminTest, AddsListsAndRemovesAdvertCampaigns) {
+    const Run added = Admin({"ads", "add", "--kind", "rewarded", "--title", "A gift every day", "--text", "Daily bonus",
+                             "--link", "https://wordlace.example.org/", "--picture",
+                             "https://wordlace.example.org/gift.png", "--seconds", "5", "--weight", "2"});
+    ASSERT_EQ(added.status, 0) << added.output;
+    const auto id = ordered_json::parse(added.output)["id"].get<std::int64_t>();
+    EXPECT_NE(Admin({"ads", "add", "--kind", "rewarded", "--title", "x", "--link", "https://e.org/", "--picture",
+                     "https://e.org/p.png"})
+                  .status,
+              0)
+        << "a rewarded campaign needs its seconds";
+
+    const Run listed = Admin({"ads", "list"});
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    const ordered_json campaigns = ordered_json::parse(listed.output)["campaigns"];
+    ASSERT_EQ(campaigns.size(), 1u);
+    EXPECT_EQ(campaigns[0]["title"], "A gift every day");
+    EXPECT_EQ(campaigns[0]["seconds"], 5);
+    EXPECT_EQ(campaigns[0]["weight"], 2);
+    EXPECT_EQ(campaigns[0]["impressions"], 0);
+
+    EXPECT_EQ(Admin({"ads", "remove", std::to_string(id)}).status, 0);
+    EXPECT_NE(Admin({"ads", "remove", std::to_string(id)}).status, 0);
+    EXPECT_EQ(ordered_json::parse(Admin({"ads", "list"}).output)["campaigns"].size(), 0u);
+}
+
 } // namespace
 } // namespace ServerTest
