@@ -21,6 +21,11 @@ json Campaign(const std::string& kind, const std::string& title, int weight, int
     return c;
 }
 
+json With(json campaign, const std::string& member, const json& value) {
+    campaign[member] = value;
+    return campaign;
+}
+
 class AdsTest : public ApiTest {
 protected:
     std::int64_t Add(const json& campaign) {
@@ -87,10 +92,9 @@ TEST_F(AdsTest, OnlyPlayersGetAdvertsOnlyTheOperatorRunsCampaignsAndACampaignIsC
         {"rewarded without seconds", "POST", "/ads", Campaign("rewarded", "x", 1).dump(), OperatorAuth(), 400},
         {"seconds on a banner", "POST", "/ads", Campaign("banner", "x", 1, 5).dump(), OperatorAuth(), 400},
         {"a script link", "POST", "/ads",
-         Campaign("banner", "x", 1).update({{"link", "javascript:alert(1)"}}, true).dump(), OperatorAuth(), 400},
+         With(Campaign("banner", "x", 1), "link", "javascript:alert(1)").dump(), OperatorAuth(), 400},
         {"no title", "POST", "/ads", Campaign("banner", "", 1).dump(), OperatorAuth(), 400},
-        {"a text weight", "POST", "/ads", Campaign("banner", "x", 1).update({{"weight", "3"}}, true).dump(),
-         OperatorAuth(), 400},
+        {"a text weight", "POST", "/ads", With(Campaign("banner", "x", 1), "weight", "3").dump(), OperatorAuth(), 400},
         {"not JSON", "POST", "/ads", "{", OperatorAuth(), 400},
         {"an id that is no number", "DELETE", "/ads/1;drop", "", OperatorAuth(), 404},
     };
