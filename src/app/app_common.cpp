@@ -4,6 +4,7 @@
 #include "app/app_common_detail.h"
 #include "app/iap_manager.h"
 #include "data/extension_method.h"
+#include "platform/advertising.h"
 #include "platform/app_control.h"
 #include "platform/backend.h"
 #include "platform/culture.h"
@@ -74,6 +75,8 @@ void AppCommon::InitSystem() {
 // --- back key and quitting ---
 
 void AppCommon::OnBackKey() {
+    // An advert on screen takes the key first, over the popups beneath it.
+    if (Platform::Advertising::Current().CloseOnBack()) return;
     if (IsSupportLoadingQuit()) CloseLoading();
     if (GetPopupCount() > 0) {
         CloseCurrentPopup();

@@ -35,6 +35,8 @@ public:
     void ShowFull(const AdCreative& creative, Closed onClose, std::function<void()> onClick);
     void HideFull();
     bool fullShown() const;
+    // As the close button: a rewarded advert pays only once its count-down ran out.
+    void Close();
     // Seconds left of a rewarded advert's count-down (0 once it ran out).
     float secondsLeft() const { return secondsLeft_; }
 
@@ -44,7 +46,6 @@ protected:
 
 private:
     void Bind();
-    void Close();
     void ShowCountDown();
 
     AdTexts texts_;

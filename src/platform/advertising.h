@@ -81,6 +81,9 @@ public:
     virtual RewardedVideo& Rewarded() = 0;
     virtual bool NetworkReachable() const = 0;
     virtual void SetTexts(const AdTexts&) {}
+    // The back key while a full-screen advert is up closes it (as its close
+    // button does); false when there was none.
+    virtual bool CloseOnBack() { return false; }
 
     // The player followed an advert's link (leaves the app), and came back.
     std::function<void()> onLeftApp;

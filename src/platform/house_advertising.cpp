@@ -211,6 +211,13 @@ HouseAdvertising::~HouseAdvertising() {
 
 void HouseAdvertising::SetTexts(const AdTexts& texts) { shared_->texts = texts; }
 
+bool HouseAdvertising::CloseOnBack() {
+    AdOverlay* overlay = AdOverlay::Get();
+    if (!overlay || !overlay->fullShown()) return false;
+    overlay->Close();
+    return true;
+}
+
 std::unique_ptr<BannerAd> HouseAdvertising::CreateBanner(const std::string& adUnitId, AdPosition position) {
     return std::make_unique<HouseBanner>(shared_, adUnitId, position);
 }

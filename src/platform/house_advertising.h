@@ -22,6 +22,7 @@ public:
     RewardedVideo& Rewarded() override { return *rewarded_; }
     bool NetworkReachable() const override { return true; }
     void SetTexts(const AdTexts& texts) override;
+    bool CloseOnBack() override;
 
     struct Shared;
 

@@ -160,6 +160,14 @@ TEST_F(HouseAdvertisingTest, AnEarlyCloseIsClosedAloneAndAWaitedOutCloseIsReward
     EXPECT_EQ(events, (std::vector<std::string>{"rewarded", "closed"}));
 }
 
+TEST_F(HouseAdvertisingTest, TheBackKeyClosesAFullScreenAdvertAsItsCloseButtonDoes) {
+    EXPECT_FALSE(ads.CloseOnBack()) << "nothing on screen";
+    ShowRewarded();
+    EXPECT_TRUE(ads.CloseOnBack());
+    EXPECT_EQ(events, std::vector<std::string>{"closed"}) << "early: nothing paid";
+    EXPECT_FALSE(AdOverlay::Get()->fullShown());
+}
+
 TEST_F(HouseAdvertisingTest, ATapOnTheCreativeOpensItsLinkAndLeavesTheApp) {
     int left = 0;
     ads.onLeftApp = [&] { ++left; };
