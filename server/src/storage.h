@@ -46,13 +46,13 @@ struct EventCount {
     std::int64_t count = 0;
 };
 
-<<<<<<< HEAD
 // An account found by a refresh token's hash.
 struct RefreshMatch {
     std::string uid;
     std::int64_t used = 0;       // when its refresh token was last used or issued
     std::int64_t graceUntil = 0; // set when the hash is of the token it replaced lately
-=======
+};
+
 // A house advert the operator runs: one creative of a kind, picked by weight.
 struct Campaign {
     std::int64_t id = 0;
@@ -64,7 +64,6 @@ struct Campaign {
     std::int64_t seconds = 0;  // a rewarded advert's length
     std::int64_t weight = 1;
     std::int64_t impressions = 0;
->>>>>>> f54722a (Server: house-advert campaigns stored on both backends, GET /ads/<kind> for signed-in players (weighted pick, impression counted, 204 when none), the operator's POST/GET /ads and DELETE /ads/<id>, wordlace-admin ads add|list|remove; API tests)
 };
 
 struct Notification {
