@@ -34,6 +34,7 @@
 #include "app/title_screen.h"
 #include "platform/capture.h"
 #include "platform/component.h"
+#include "platform/geometry.h"
 #include "platform/local_clock.h"
 #include "platform/routine.h"
 
@@ -204,6 +205,7 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -224,6 +226,19 @@ private:
     void ShowReplayPopups(int missionReward);
     static void UploadProfile();
     void BindButtons();
+    // Moves the title's upper half below a banner strip at the top edge and
+    // its lower half above one at the bottom, and back when it hides
+    // (title_ui_controller_banner.cpp).
+    void KeepClearOfBanner();
+
+    // A child of the title's safe area as the scene placed it.
+    struct PlacedChild {
+        Platform::Node* node = nullptr;
+        Platform::Vector2 position;
+        bool upperHalf = false;
+    };
+    std::vector<PlacedChild> placed_;
+    Platform::Vector2 bannerShift_;
 
     TitleView titleView_;
     Platform::RoutineHandle timerRoutine_;

@@ -55,6 +55,8 @@ AdOverlay* AdOverlay::Get() {
     return overlay;
 }
 
+AdOverlay* AdOverlay::IfBuilt() { return Instance(); }
+
 void AdOverlay::OnDestroy() {
     if (Instance() == this) Instance() = nullptr;
 }
@@ -93,6 +95,11 @@ void AdOverlay::HideBanner() {
 }
 
 bool AdOverlay::bannerShown() const { return banner_ && banner_->activeSelf(); }
+
+std::optional<Rect> AdOverlay::shownBannerRect() const {
+    if (!banner_ || !banner_->activeInHierarchy()) return std::nullopt;
+    return banner_->WorldRect();
+}
 
 void AdOverlay::ShowFull(const AdCreative& creative, Closed onClose, std::function<void()> onClick) {
     if (!full_) return;

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ad_creative.h"
 #include "platform/component.h"
+#include "platform/geometry.h"
 #include "platform/node.h"
 
 namespace Platform {
@@ -23,6 +25,8 @@ public:
     // The overlay, built under the scene's root on first use (none when its
     // scene file cannot be read; logged).
     static AdOverlay* Get();
+    // The overlay when it was built, without building it.
+    static AdOverlay* IfBuilt();
 
     void SetTexts(const AdTexts& texts) { texts_ = texts; }
     const AdTexts& texts() const { return texts_; }
@@ -30,6 +34,8 @@ public:
     void ShowBanner(const AdCreative& creative, AdPosition position, std::function<void()> onClick);
     void HideBanner();
     bool bannerShown() const;
+    // The banner strip in world units while it shows.
+    std::optional<Rect> shownBannerRect() const;
 
     // Replaces a full-screen advert already up (its close is not reported).
     void ShowFull(const AdCreative& creative, Closed onClose, std::function<void()> onClick);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/geometry.h"
 #include "platform/local_clock.h"
 
 namespace Platform {
@@ -84,6 +85,9 @@ public:
     // The back key while a full-screen advert is up closes it (as its close
     // button does); false when there was none.
     virtual bool CloseOnBack() { return false; }
+    // Where the banner strip is drawn (world units) while it shows, so that a
+    // screen can keep its buttons out from under it.
+    virtual std::optional<Rect> ShownBannerRect() const { return std::nullopt; }
 
     // The player followed an advert's link (leaves the app), and came back.
     std::function<void()> onLeftApp;

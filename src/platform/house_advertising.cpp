@@ -218,6 +218,11 @@ bool HouseAdvertising::CloseOnBack() {
     return true;
 }
 
+std::optional<Rect> HouseAdvertising::ShownBannerRect() const {
+    const AdOverlay* overlay = AdOverlay::IfBuilt();
+    return overlay ? overlay->shownBannerRect() : std::nullopt;
+}
+
 std::unique_ptr<BannerAd> HouseAdvertising::CreateBanner(const std::string& adUnitId, AdPosition position) {
     return std::make_unique<HouseBanner>(shared_, adUnitId, position);
 }

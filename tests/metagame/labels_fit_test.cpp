@@ -2,18 +2,24 @@
 // full 720x1280 screen: each shown label's text fits its box, and no label is
 // drawn over a picture or another label beside it (a background that holds
 // the whole label is not "beside" it). The mission banner never crosses the
-// in-game buttons while it slides.
+// in-game buttons while it slides. The title keeps every button and picture
+// out from under the advert banner at either edge, and puts them back when
+// the banner goes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/ad_manager.h"
+#include "data/keyed_settings.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
 #include "metagame/title_test_support.h"
 #include "metagame/top_hud.h"
+#include "platform/advertising.h"
+#include "platform/button.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "ui/popup_alert.h"
@@ -197,6 +203,66 @@ TEST_F(LabelsFit, EveryScreenAndPopupInEveryLanguage) {
         InGameWithItsPopups();
         ClearPopups();
         OnlinePopups();
+    }
+    for (const std::string& fault : faults_) ADD_FAILURE() << fault;
+}
+
+// Where the title's controls sit, by path.
+std::vector<std::pair<std::string, Rect>> TitleControls() {
+    std::vector<Node*> nodes;
+    AddWithDescendants(*UIController::singleton->m_Title->Find("Safe"), nodes);
+    std::vector<std::pair<std::string, Rect>> out;
+    for (Node* node : nodes) {
+        if (node->GetComponent<Platform::Button>() || ShownPicture(*node)) out.emplace_back(node->Path(), node->WorldRect());
+    }
+    return out;
+}
+
+// The title's parts (the safe area's children, still or animated within) and where they sit.
+std::vector<std::pair<std::string, Rect>> SafeAreaParts() {
+    const Node& safe = *UIController::singleton->m_Title->Find("Safe");
+    std::vector<std::pair<std::string, Rect>> out;
+    for (size_t i = 0; i < safe.childCount(); ++i) out.emplace_back(safe.GetChild(i)->Path(), safe.GetChild(i)->WorldRect());
+    return out;
+}
+
+TEST_F(LabelsFit, TheTitleKeepsItsControlsOutFromUnderTheBannerAtEitherEdge) {
+    const std::string unit = Statics::Systems::Get(Statics::Systems::ID::AD_ID_BANNER_AOS);
+    for (const Lang language : {Lang::Ko, Lang::En}) {
+        AppCommon::SetLanguage(language);
+        for (const int today : {0, 2}) {  // the post alone; the post with the replay row
+            WLUser::SetTodayPlayCount(today);
+            WLUser::SetPlayCount(today);
+            WLUser::SetLastPlayStep_1(today);
+            UIController::ShowTitle();
+            App::AdManager::CloseBanner();
+            Frames(4);
+            EXPECT_EQ(Active("m_ReplayButtons"), today > 0);
+            const auto without = SafeAreaParts();
+            for (const auto edge : {Platform::AdPosition::Top, Platform::AdPosition::Bottom}) {
+                const bool top = edge == Platform::AdPosition::Top;
+                const std::string where = std::string(top ? "top" : "bottom") + " banner, play " +
+                                          std::to_string(today) + " " +
+                                          std::string(MemberNames(Lang{})[static_cast<size_t>(language)]);
+                App::AdManager::RequestBanner(unit, edge);
+                Check("title, " + where);
+                const auto strip = Platform::Advertising::Current().ShownBannerRect();
+                ASSERT_TRUE(strip.has_value()) << where;
+                EXPECT_EQ(strip->center().y > Title().m_Title->WorldRect().center().y, top) << where;
+                for (const auto& [path, rect] : TitleControls()) {
+                    EXPECT_FALSE(Overlap(rect, *strip)) << where << ": " << path << " is under the banner";
+                }
+                // The banner gone, every part is back where it was.
+                App::AdManager::CloseBanner();
+                Frames(2);
+                EXPECT_FALSE(Platform::Advertising::Current().ShownBannerRect().has_value());
+                const auto after = SafeAreaParts();
+                ASSERT_EQ(after.size(), without.size()) << where;
+                for (size_t i = 0; i < after.size(); ++i) {
+                    EXPECT_EQ(after[i].second, without[i].second) << where << ": " << after[i].first;
+                }
+            }
+        }
     }
     for (const std::string& fault : faults_) ADD_FAILURE() << fault;
 }
