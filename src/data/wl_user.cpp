@@ -9,6 +9,7 @@
 #include "data/app_facts.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
+#include "data/play_stats.h"
 #include "data/server_static.h"
 #include "platform/culture.h"
 #include "platform/json.h"
@@ -195,6 +196,29 @@ std::optional<WLUser::UserJson> WLUser::UserJson::ParseFromJson(std::string_view
     return record;
 }
 
+namespace {
+
+// A record from before the statistics, or with a damaged list, leaves them as they are.
+void RestoreStats(const WLUser::UserJson& record) {
+    if (record.stats.size() != PlayStats::kSlots) {
+        if (!record.stats.empty()) {
+            Debug::LogErrorf("[WLUser] a backup record with {} slot statistics; the statistics are kept",
+                             record.stats.size());
+        }
+        return;
+    }
+    for (int n = 1; n <= PlayStats::kSlots; ++n) {
+        const WLUser::SlotStatsJson& slot = record.stats[static_cast<size_t>(n - 1)];
+        PlayStats::Set(n, {slot.cleared, slot.best_tm, slot.total_tm, slot.missions});
+    }
+    int ignored = 0;
+    if (PlayStats::DaysBetween(record.streak.day, record.streak.day, ignored)) {
+        PlayStats::SetStoredStreak({record.streak.days, record.streak.longest, record.streak.day});
+    }
+}
+
+} // namespace
+
 std::string WLUser::ToJsonString() {
     UserJson record;
     record.purchased_cnt = PurchasedCount();
@@ -210,6 +234,12 @@ std::string WLUser::ToJsonString() {
     record.daily_bonus_cnt = DailyBonusCount();
     record.reward_ads_cnt = RewardAdsCount();
     record.c_v = AppFacts::Version();
+    for (int n = 1; n <= PlayStats::kSlots; ++n) {
+        const PlayStats::Slot slot = PlayStats::Of(n);
+        record.stats.push_back({slot.cleared, slot.bestSeconds, slot.totalSeconds, slot.missionsWon});
+    }
+    const PlayStats::Streak streak = PlayStats::StoredStreak();
+    record.streak = {streak.days, streak.longest, streak.lastDay};
     return record.ToJson();
 }
 
@@ -225,4 +255,5 @@ void WLUser::ParseFromJson(std::string_view jsonString) {
     SetLastPlayStep_3(record->step_3);
     SetLastPlayStep_4(record->step_4);
     SetLastPlayStep_5(record->step_5);
+    RestoreStats(*record);
 }

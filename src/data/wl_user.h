@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/json.h"
 #include "platform/local_clock.h"
@@ -23,7 +24,33 @@ class WLUser {
 public:
     enum class E_AdsReward { NONE = 0, HINT = 1, PLAY = 2 };
 
+    // The statistics of one daily slot in the backup record.
+    struct SlotStatsJson {
+        int cleared = 0;
+        int best_tm = 0;
+        int total_tm = 0;
+        int missions = 0;
+        static constexpr auto RecordFields() {
+            using Platform::Field;
+            return std::make_tuple(Field("cleared", &SlotStatsJson::cleared), Field("best_tm", &SlotStatsJson::best_tm),
+                                   Field("total_tm", &SlotStatsJson::total_tm),
+                                   Field("missions", &SlotStatsJson::missions));
+        }
+    };
+    struct StreakJson {
+        int days = 0;
+        int longest = 0;
+        std::string day;
+        static constexpr auto RecordFields() {
+            using Platform::Field;
+            return std::make_tuple(Field("days", &StreakJson::days), Field("longest", &StreakJson::longest),
+                                   Field("day", &StreakJson::day));
+        }
+    };
+
     // The backup record; members in this order, compact, no whitespace.
+    // "stats" and "streak" came later: a reader that does not know them skips
+    // them, and a record without them leaves the statistics as they are.
     struct UserJson {
         int purchased_cnt = 0;
         int hint = 0;
@@ -38,6 +65,8 @@ public:
         int daily_bonus_cnt = 0;
         int reward_ads_cnt = 0;
         std::string c_v;
+        std::vector<SlotStatsJson> stats;  // slots 1..5; empty in older records
+        StreakJson streak;
 
         static constexpr auto RecordFields() {
             using Platform::Field;
@@ -48,7 +77,8 @@ public:
                 Field("step_2", &UserJson::step_2), Field("step_3", &UserJson::step_3),
                 Field("step_4", &UserJson::step_4), Field("step_5", &UserJson::step_5),
                 Field("daily_bonus_cnt", &UserJson::daily_bonus_cnt),
-                Field("reward_ads_cnt", &UserJson::reward_ads_cnt), Field("c_v", &UserJson::c_v));
+                Field("reward_ads_cnt", &UserJson::reward_ads_cnt), Field("c_v", &UserJson::c_v),
+                Field("stats", &UserJson::stats), Field("streak", &UserJson::streak));
         }
 
         std::string ToJson() const;
@@ -152,7 +182,8 @@ public:
 
     static std::string ToJsonString();
     // Restores Hint, Cash and LastPlayStep_1..5 from a backup record text,
-    // through their setters; nothing for text that is not a record.
+    // through their setters, and the statistics when the record has them;
+    // nothing for text that is not a record.
     static void ParseFromJson(std::string_view jsonString);
 
     // The time-key text form, and its lenient reading (current culture).

@@ -7,6 +7,7 @@
 #include "app/wordlace.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
+#include "data/play_stats.h"
 #include "data/wl_user.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_stage_clear.h"
@@ -14,6 +15,7 @@
 #include "metagame/title_ui_controller.h"
 #include "metagame/top_hud.h"
 #include "platform/capture.h"
+#include "platform/frame_clock.h"
 #include "platform/kv_store.h"
 #include "platform/logger.h"
 #include "platform/text.h"
@@ -43,6 +45,11 @@ int TakeMission(int slot, bool isMissionComplete) {
 
 bool IsSlot(int slot) { return slot >= 0 && slot < UIController::kSlotCount; }
 
+// Whole seconds since the stage started, at least one.
+int SolveSeconds(double startTime) {
+    return static_cast<int>(std::max(1.0, std::round(Platform::Time::time() - startTime)));
+}
+
 void ShowAdOnGameClear() {
     if (App::AppCommon* app = App::AppCommon::instance()) app->ShowAd_OnGameClear();
 }
@@ -68,8 +75,11 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
         // the progress and lose the coins it earned.
         Platform::Prefs::Transaction stageEnd;
         if (IsSlot(slot)) {
+            const bool missionTaken = isMissionComplete && !WLUser::Mission(slot + 1);
             self->_missionReward = TakeMission(slot, isMissionComplete);
             WLUser::SetLastPlayStep(slot + 1, WLUser::LastPlayStep(slot + 1) + 1);
+            PlayStats::RecordClear(slot + 1, SolveSeconds(self->_stageStartTime), PlayDayOf(Platform::LocalClock::Now()));
+            if (missionTaken) PlayStats::RecordMission(slot + 1);
         } else {
             Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
         }
@@ -107,7 +117,10 @@ void UIController::OnRePlayEnd(bool isMissionComplete) {
         // The mission's flag and its coins together.
         Platform::Prefs::Transaction missionWon;
         missionReward = TakeMission(day, isMissionComplete);
-        if (missionTaken) WLUser::SetCash(WLUser::Cash() + missionReward);
+        if (missionTaken) {
+            PlayStats::RecordMission(day + 1);
+            WLUser::SetCash(WLUser::Cash() + missionReward);
+        }
     } else {
         Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
     }

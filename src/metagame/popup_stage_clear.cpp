@@ -60,6 +60,8 @@ void PopupStageClear::Bind() {
     m_ShareRewardG = node()->FindDescendant("m_ShareRewardG");
     m_ShareReward = FindUnder<Platform::Text>("m_ShareReward");
     m_ShareRewardLabel = FindUnder<Platform::Text>("m_ShareRewardLabel");
+    m_StreakBadge = node()->FindDescendant("m_StreakBadge");
+    m_Streak = FindUnder<Platform::Text>("m_Streak");
     OnButton("m_PlayFreeBtn", [this] { OnRight(); });
     OnButton("m_PlayExtraBtn", [this] { OnRight(); });
     OnButton("m_ExitBtnT", [this] { OnLeft(); });
@@ -69,6 +71,9 @@ void PopupStageClear::Bind() {
 void PopupStageClear::OnEnable() {
     SoundManager::PlayFX(WLSoundManager::SFX_clear, 0.3f);
     SetText(m_Title, ExtensionMethod::Locale("STAGECLER_REWARD_TITLE"));
+    const int streak = MetaGame::UIController::CurrentStreak();
+    SetActive(m_StreakBadge, streak > 0);
+    SetText(m_Streak, Replace(ExtensionMethod::Locale("STATS_STREAK_BADGE"), "{n}", std::to_string(streak)));
 }
 
 void PopupStageClear::OnDisable() {

@@ -31,6 +31,9 @@ public:
     Platform::Node* m_ShareRewardG = nullptr;
     Platform::Text* m_ShareReward = nullptr;
     Platform::Text* m_ShareRewardLabel = nullptr;
+    // The daily streak in the corner; hidden without one.
+    Platform::Node* m_StreakBadge = nullptr;
+    Platform::Text* m_Streak = nullptr;
 
     // Shared with the title controller; dropped when the popup hides.
     std::shared_ptr<const Platform::RgbImage> _screenShot;

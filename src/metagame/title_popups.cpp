@@ -5,6 +5,7 @@
 #include "metagame/popup_account.h"
 #include "metagame/popup_message_box.h"
 #include "metagame/popup_reward_alert.h"
+#include "metagame/popup_statistics.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
 #include "platform/logger.h"
@@ -17,7 +18,7 @@ namespace MetaGame {
 namespace {
 // The popups in scenes/popups_clear, each a prefab of that name.
 constexpr const char* kClearPopups[] = {"PopupStageClear", "PopupStageClearReward", "PopupRewardAlert"};
-constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount"};
+constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount", "PopupStatistics"};
 
 // Each named prefab of the scene file, under the popup manager.
 template <size_t N>
@@ -47,6 +48,7 @@ bool BuildClearPopups() { return BuildPopups("scenes/popups_clear", kClearPopups
 void RegisterOnlinePopupControllers() {
     RegisterPopupController<PopupMessageBox>();
     RegisterPopupController<PopupAccount>();
+    RegisterPopupController<PopupStatistics>();
 }
 
 bool BuildOnlinePopups() { return BuildPopups("scenes/popups_online", kOnlinePopups); }

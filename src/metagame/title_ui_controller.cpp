@@ -15,6 +15,7 @@
 #include "metagame/title_services.h"
 #include "metagame/title_ui_controller_detail.h"
 #include "metagame/top_hud.h"
+#include "platform/frame_clock.h"
 #include "platform/image.h"
 #include "platform/logger.h"
 #include "platform/node.h"
@@ -210,6 +211,7 @@ void UIController::Refresh() {
 bool UIController::StartPlay(const std::string& stageName, int size, int slot, const SlotMission& mission,
                              bool placeCoin, std::function<void(bool)> onEnd) {
     WLUser::StageName = stageName;
+    _stageStartTime = Platform::Time::time();
     const std::string fileName = GetStageNamePrefix() + stageName;
     if (InGame::Engine::PlayGame(fileName, size, slot, mission.isComplete, mission.time, mission.reward, placeCoin,
                                  std::move(onEnd))) {

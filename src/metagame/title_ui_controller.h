@@ -107,6 +107,8 @@ public:
     int _missionReward = 0;
     // The clear reward paid with the last stage end.
     int _clearReward = 0;
+    // Game time when the stage being played started, for its solve time.
+    double _stageStartTime = 0;
 
     // The number of messages in the inbox; none: no inbox, no marker.
     static inline std::function<int()> messageCount;
@@ -138,6 +140,8 @@ public:
     static bool RollOverPlayDay();
     // The name of the play-day that time lies in: the date of the day it runs into.
     static std::string PlayDayOf(const Platform::DateTime& time);
+    // The daily streak as of now (statistics).
+    static int CurrentStreak();
 
     // --- screens ---
     static void ShowTitle();

@@ -5,6 +5,7 @@
 
 #include "app/wordlace.h"
 #include "data/wl_user.h"
+#include "metagame/popup_statistics.h"
 #include "metagame/title_services.h"
 #include "metagame/title_ui_controller_detail.h"
 #include "platform/button.h"
@@ -113,7 +114,7 @@ void UIController::OnRanking() {
 void UIController::OnAchivement() {
     App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::achievement);
     SoundManager::PlayFX_BTN();
-    App::AppCommon::Social_ShowAchivementsUI();
+    PopupManager::ShowPopup<PopupStatistics>();
 }
 
 void UIController::OnTimeReset() {

@@ -4,6 +4,7 @@
 #include "app/wordlace.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
+#include "data/play_stats.h"
 #include "data/wl_user.h"
 #include "metagame/title_ui_controller_detail.h"
 #include "platform/local_clock.h"
@@ -27,6 +28,8 @@ std::string UIController::PlayDayOf(const DateTime& time) {
     // A play-day begins at the rollover hour and is named for the date it mostly covers.
     return time.AddHours(24 - kRolloverHour).Date().ToIso().substr(0, 10);
 }
+
+int UIController::CurrentStreak() { return PlayStats::CurrentStreak(PlayDayOf(LocalClock::Now())); }
 
 bool UIController::RollOverPlayDay() {
     const DateTime last = WLUser::LastPlayTime();

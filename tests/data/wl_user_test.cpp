@@ -7,6 +7,7 @@
 
 #include "app/app_common.h"
 #include "data/keyed_settings.h"
+#include "data/play_stats.h"
 #include "data/server_static.h"
 #include "data_test_support.h"
 #include "platform/culture.h"
@@ -25,6 +26,8 @@ protected:
         Statics::ServerStatic::Parse<Server::Static::GameSystems>(R"([{"id":17,"key":"INIT_HINT","value":"3"}])");
     }
 };
+
+constexpr const char* kNoSlotStats = R"({"cleared":0,"best_tm":0,"total_tm":0,"missions":0})";
 
 struct IntProperty {
     const char* key;
@@ -322,12 +325,18 @@ TEST_F(WLUserTest, TheRecordTextHasEveryMemberInOrderWithoutWhitespace) {
     WLUser::SetRewardAdsCount(6);
     WLUser::SetLastPlayTime({2026, 12, 21, 22, 15, 0});
     Prefs::SetString("WL.FirstPlayTime", "first \"quoted\"");
+    PlayStats::Set(1, {3, 40, 150, 2});
+    PlayStats::Set(5, {1, 600, 600, 0});
+    PlayStats::SetStoredStreak({2, 5, "2026-12-21"});
     EXPECT_EQ(WLUser::ToJsonString(),
               R"({"purchased_cnt":2,"hint":7,"cash":1250,"first_played_tm":"first \"quoted\"",)"
               R"("last_played_tm":")" +
                   Platform::Culture::FormatGeneral({2026, 12, 21, 22, 15, 0}) +
                   R"(","step_1":11,"step_2":5,"step_3":4,"step_4":3,"step_5":1,"daily_bonus_cnt":8,)"
-                  R"("reward_ads_cnt":6,"c_v":"0.9.3"})");
+                  R"("reward_ads_cnt":6,"c_v":"0.9.3","stats":[{"cleared":3,"best_tm":40,"total_tm":150,"missions":2},)"
+                  R"({"cleared":0,"best_tm":0,"total_tm":0,"missions":0},{"cleared":0,"best_tm":0,"total_tm":0,"missions":0},)"
+                  R"({"cleared":0,"best_tm":0,"total_tm":0,"missions":0},{"cleared":1,"best_tm":600,"total_tm":600,"missions":0}],)"
+                  R"("streak":{"days":2,"longest":5,"day":"2026-12-21"}})");
 }
 
 TEST_F(WLUserTest, TheRecordOfAFreshProfileFixesFirstPlayTimeAndUsesNow) {
@@ -336,7 +345,9 @@ TEST_F(WLUserTest, TheRecordOfAFreshProfileFixesFirstPlayTimeAndUsesNow) {
     EXPECT_EQ(WLUser::ToJsonString(),
               R"({"purchased_cnt":0,"hint":3,"cash":500,"first_played_tm":")" + now + R"(","last_played_tm":")" +
                   now + R"(","step_1":0,"step_2":0,"step_3":0,"step_4":0,"step_5":0,"daily_bonus_cnt":0,)" +
-                  R"("reward_ads_cnt":0,"c_v":")" + AppCommon::Version() + R"("})");
+                  R"("reward_ads_cnt":0,"c_v":")" + AppCommon::Version() + R"(","stats":[)" + kNoSlotStats + "," +
+                  kNoSlotStats + "," + kNoSlotStats + "," + kNoSlotStats + "," + kNoSlotStats +
+                  R"(],"streak":{"days":0,"longest":0,"day":""}})");
     EXPECT_EQ(Prefs::GetString("WL.FirstPlayTime"), now);
     EXPECT_FALSE(Prefs::HasKey("Wordlace.LastPlayTime"));
 }
@@ -379,6 +390,48 @@ TEST_F(WLUserTest, RestoringARecordSetsHintCashAndStepsThroughTheirSetters) {
         EXPECT_EQ(WLUser::PlayCount(), 33);
         EXPECT_EQ(WLUser::TodayPlayCount(), 2);
     }
+}
+
+struct StatsRestoreCase {
+    const char* label;
+    std::string record;
+    PlayStats::Slot slot1;
+    PlayStats::Streak streak;
+};
+
+TEST_F(WLUserTest, TheStatisticsRestoreOnlyFromARecordThatCarriesThemWhole) {
+    const PlayStats::Slot localSlot{9, 30, 400, 4};
+    const PlayStats::Streak localStreak{3, 6, "2026-12-20"};
+    std::string fourEmpty;
+    for (int n = 2; n <= 5; ++n) fourEmpty += std::string(",") + kNoSlotStats;
+    const std::string fiveSlots = R"([{"cleared":12,"best_tm":41,"total_tm":900,"missions":7})" + fourEmpty + "]";
+    const StatsRestoreCase cases[] = {
+        // a record from before the statistics: the step restores, the statistics stay
+        {"old record", R"({"cash":100,"step_1":12,"c_v":"0.9"})", localSlot, localStreak},
+        {"whole", R"({"cash":100,"stats":)" + fiveSlots + R"(,"streak":{"days":2,"longest":8,"day":"2026-12-23"}})",
+         {12, 41, 900, 7}, {2, 8, "2026-12-23"}},
+        // members this version does not know are skipped, as an older game skips the statistics
+        {"unknown members", R"({"cash":100,"stats":)" + fiveSlots + R"(,"streak":{"days":2,"longest":8,"day":"2026-12-23","x":1},"later":{"a":[1]}})",
+         {12, 41, 900, 7}, {2, 8, "2026-12-23"}},
+        {"two slots", R"({"cash":100,"stats":[)" + std::string(kNoSlotStats) + "," + kNoSlotStats + "]}", localSlot,
+         localStreak},
+        {"slot not a record", R"({"cash":100,"stats":[1,2,3,4,5]})", localSlot, localStreak},
+        // the slots restore; a streak without a play-day does not
+        {"streak day damaged", R"({"cash":100,"stats":)" + fiveSlots + R"(,"streak":{"days":40,"longest":40,"day":"yesterday"}})",
+         {12, 41, 900, 7}, localStreak},
+        {"negative counts", R"({"cash":100,"stats":[{"cleared":-5,"best_tm":-1,"total_tm":-9,"missions":-2})" + fourEmpty + "]}",
+         {0, 0, 0, 0}, localStreak},
+    };
+    for (const auto& c : cases) {
+        Prefs::DeleteAll();
+        PlayStats::Set(1, localSlot);
+        PlayStats::SetStoredStreak(localStreak);
+        WLUser::ParseFromJson(c.record);
+        EXPECT_EQ(WLUser::Cash(), 100) << c.label;
+        EXPECT_EQ(PlayStats::Of(1), c.slot1) << c.label;
+        EXPECT_EQ(PlayStats::StoredStreak(), c.streak) << c.label;
+    }
+    EXPECT_EQ(ErrorsContaining("slot statistics"), 1u);  // the record with two slots
 }
 
 TEST_F(WLUserTest, TextThatIsNotARecordRestoresNothing) {

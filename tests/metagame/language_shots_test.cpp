@@ -1,6 +1,6 @@
 // Pictures of the in-game screen with a clue too long for two lines, the
 // exit question and the clear popups, in Korean, English, Spanish and Thai,
-// at the full 720x1280 screen. They are written to <build>/language-shots/
+// and of the statistics, at the full 720x1280 screen. They are written to <build>/language-shots/
 // for people to look at; the test checks that the long clue takes three
 // lines inside its box at a legible size.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/play_stats.h"
 #include "metagame/title_test_support.h"
 #include "platform/capture.h"
 #include "platform/text.h"
@@ -78,6 +79,39 @@ TEST_F(LanguageShots, LongClueExitQuestionAndClearPopups) {
         UIController::OnPlayEnd(true);
         Frames(30);
         Shot(std::string("stage_clear_") + l.tag);
+        CloseAllPopups();
+    }
+}
+
+// The statistics popup, and the clear popup with the streak in its corner once
+// the reward popup above it is closed.
+TEST_F(LanguageShots, StatisticsAndTheStreakOfTheClearPopup) {
+    Clock({2026, 12, 22, 10, 0, 0});
+    const struct {
+        Lang language;
+        const char* tag;
+    } languages[] = {{Lang::Ko, "ko"}, {Lang::En, "en"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.tag);
+        App::AppCommon::SetLanguage(l.language);
+        PlayStats::Set(1, {37, 48, 3300, 21});
+        PlayStats::Set(2, {12, 131, 2400, 5});
+        PlayStats::Set(3, {3, 402, 1500, 1});
+        PlayStats::SetStoredStreak({4, 9, "2026-12-21"});
+        UIController::ShowTitle();
+        UIController::OnAchivement();
+        Frames(30);
+        Shot(std::string("statistics_") + l.tag);
+        CloseAllPopups();
+
+        WLUser::SetTodayPlayCount(0);
+        UIController::PlayIngame();
+        Frames(30);
+        UIController::OnPlayEnd(false);
+        Frames(30);
+        PopupManager::HidePopup();  // the clear reward
+        Frames(30);
+        Shot(std::string("stage_clear_streak_") + l.tag);
         CloseAllPopups();
     }
 }

@@ -1,11 +1,12 @@
 // The end of a stage killed (SIGKILL) in the middle of its writes, and right
 // after them: after the restart either the whole stage end is stored (the
 // progress, the day's counters, the mission flag and the coins it paid) or
-// none of it.
+// none of it; the statistics go with it.
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include "data/play_stats.h"
 #include "metagame/title_test_support.h"
 #include "platform/test_support.h"
 
@@ -15,12 +16,14 @@ namespace {
 struct StageEndState {
     int step1, today, plays, cash;
     bool mission1;
+    int cleared1 = 0, missionsWon1 = 0, streak = 0;
     bool operator==(const StageEndState&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const StageEndState& s) {
     return out << "step " << s.step1 << ", today " << s.today << ", plays " << s.plays << ", cash " << s.cash
-               << ", mission " << s.mission1;
+               << ", mission " << s.mission1 << ", cleared " << s.cleared1 << ", missions won " << s.missionsWon1
+               << ", streak " << s.streak;
 }
 
 class StageEndKill : public TitleFixture {
@@ -36,7 +39,8 @@ protected:
 
     static StageEndState Read() {
         return {WLUser::LastPlayStep_1(), WLUser::TodayPlayCount(), WLUser::PlayCount(), WLUser::Cash(),
-                WLUser::Mission_1()};
+                WLUser::Mission_1(), PlayStats::Of(1).cleared, PlayStats::Of(1).missionsWon,
+                PlayStats::StoredStreak().days};
     }
 
     // Ends today's first stage, with its mission won, in a child that is killed
@@ -65,7 +69,7 @@ TEST_F(StageEndKill, AKillAfterTheStageEndKeepsAllOfIt) {
     const int clear = VornUtil::ExtensionMethod::IntValue(
         Server::Static::GameSystems::Get(Server::Static::GameSystems::ID::PLAY_REWARD));
     ASSERT_GT(mission + clear, 0);
-    EXPECT_EQ(EndStageAndKill(false), (StageEndState{1, 1, 1, before_.cash + clear + mission, true}));
+    EXPECT_EQ(EndStageAndKill(false), (StageEndState{1, 1, 1, before_.cash + clear + mission, true, 1, 1, 1}));
 }
 
 } // namespace
