@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/scene.h"
 #include "platform/scene_file.h"
+#include "platform/server_ad_source.h"
 #include "puzzle/board.h"
 #include "puzzle/ingame_ui_controller.h"
 #include "ui/popup_manager.h"
@@ -40,15 +41,37 @@ void RegisterControllers() {
 
 // Our online service when an address is set; without one the game plays
 // offline (the stand-in answers that the services are unavailable).
-void StartOnlineServices() {
+Platform::HostedOnlineServices* StartOnlineServices() {
     static std::unique_ptr<Platform::HostedOnlineServices> services;
     const std::string url = Wordlace::DATABASE_URL();
-    if (url.empty() || services) return;
+    if (url.empty() || services) return services.get();
     const std::string dir = Platform::Paths::DataDir();
     Platform::Paths::EnsureDir(dir);
     services = std::make_unique<Platform::HostedOnlineServices>(
         Platform::HostedOnlineServices::Options{url, dir + "/online_account.json"});
     Platform::OnlineServices::SetCurrent(services.get());
+    return services.get();
+}
+
+// House adverts from our online service when there is one (the shipped
+// catalogue stands in while it cannot be reached), else from the catalogue.
+// After the online services, so that they outlive the adverts' loads.
+void StartAdvertising(Platform::HostedOnlineServices* services) {
+    static Platform::HouseAdCatalogue catalogue;
+    static std::unique_ptr<Platform::ServerAdSource> server;
+    static std::unique_ptr<Platform::HouseAdvertising> advertising;
+    if (!advertising) {
+        Platform::AdCreativeSource* source = &catalogue;
+        if (services) {
+            server = std::make_unique<Platform::ServerAdSource>(
+                Platform::ServerAdSource::Options{Wordlace::DATABASE_URL(), [services] { return services->IdToken(); },
+                                                  Platform::Paths::CacheDir() + "/ads"},
+                catalogue);
+            source = server.get();
+        }
+        advertising = std::make_unique<Platform::HouseAdvertising>(*source);
+    }
+    Platform::Advertising::SetCurrent(advertising.get());
 }
 
 bool Build(const std::string& scene) {
@@ -71,12 +94,8 @@ bool StartGame(const StartOptions& options) {
         static Platform::XdgLinkOpener opener;
         Platform::LinkOpener::SetCurrent(&opener);
     }
-    // House adverts from the shipped catalogue.
-    static Platform::HouseAdCatalogue catalogue;
-    static Platform::HouseAdvertising advertising(catalogue);
-    Platform::Advertising::SetCurrent(&advertising);
     RegisterControllers();
-    StartOnlineServices();
+    StartAdvertising(StartOnlineServices());
     // The title opens the game; a developer stage opens without it.
     if (!Build("ingame") || (options.stage.empty() && !Build("title")) || !Build("popups")) return false;
     if (!MetaGame::BuildClearPopups() || !MetaGame::BuildOnlinePopups()) return false;

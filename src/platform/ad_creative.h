@@ -3,12 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/advertising.h"
+#include "platform/sprite.h"
 
 namespace Platform {
 
@@ -24,10 +26,12 @@ struct AdCreative {
     std::string title;
     std::string text;
     std::string link;
-    // A resource path without extension ("texture/ads/...") or a file on disk.
+    // A resource path without extension ("texture/ads/..."), unless the
+    // picture was downloaded and decoded already (sprite).
     std::string picture;
     // How long a rewarded advert runs before its close pays.
     int seconds = 0;
+    std::shared_ptr<const Sprite> sprite;
 };
 
 class AdCreativeSource {

@@ -27,11 +27,15 @@ void SetLabel(Node* root, std::string_view name, const std::string& value) {
     if (Text* text = node ? node->GetComponent<Text>() : nullptr) text->SetText(value);
 }
 
-void SetPicture(Node* root, std::string_view name, const std::string& picture) {
+void SetPicture(Node* root, std::string_view name, const AdCreative& creative) {
     Node* node = root ? root->FindDescendant(name) : nullptr;
     Image* image = node ? node->GetComponent<Image>() : nullptr;
     if (!image) return;
-    image->SetSpritePath(picture);
+    if (creative.sprite) {
+        image->SetSprite(creative.sprite);
+    } else {
+        image->SetSpritePath(creative.picture);
+    }
 }
 
 void OnClick(Node* root, std::string_view name, std::function<void()> handler) {
@@ -81,7 +85,13 @@ void AdOverlay::ShowBanner(const AdCreative& creative, AdPosition position, std:
     banner_->SetPivot({0.5f, top ? 1.0f : 0.0f});
     banner_->SetAnchoredPosition({0, 0});
     banner_->SetSizeDelta({0, kBannerHeight});
-    SetPicture(banner_, "AdBannerPicture", creative.picture);
+    // The strip's edge line faces the screen it sits on.
+    if (Node* edge = banner_->FindDescendant("AdBannerEdge")) {
+        edge->SetAnchors({0, top ? 0.0f : 1.0f}, {1, top ? 0.0f : 1.0f});
+        edge->SetPivot({0.5f, top ? 0.0f : 1.0f});
+        edge->SetAnchoredPosition({0, 0});
+    }
+    SetPicture(banner_, "AdBannerPicture", creative);
     SetLabel(banner_, "AdBannerTitle", creative.title);
     SetLabel(banner_, "AdBannerText", creative.text);
     SetLabel(banner_, "AdBannerMarkLabel", texts_.advert);
@@ -104,7 +114,7 @@ std::optional<Rect> AdOverlay::shownBannerRect() const {
 void AdOverlay::ShowFull(const AdCreative& creative, Closed onClose, std::function<void()> onClick) {
     if (!full_) return;
     node()->SetAsLastSibling();
-    SetPicture(full_, "AdPicture", creative.picture);
+    SetPicture(full_, "AdPicture", creative);
     SetLabel(full_, "AdTitle", creative.title);
     SetLabel(full_, "AdText", creative.text);
     SetLabel(full_, "AdMarkLabel", texts_.advert);

@@ -100,7 +100,7 @@ std::optional<AdCreative> HouseAdCatalogue::Pick(AdKind kind, const std::string&
         if (e.kind != kind) continue;
         if (draw < e.weight) {
             return AdCreative{e.id,           e.kind, InLanguage(e.title, language), InLanguage(e.text, language),
-                              e.link,         e.picture, e.seconds};
+                              e.link,         e.picture, e.seconds, nullptr};
         }
         draw -= e.weight;
     }

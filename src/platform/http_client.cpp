@@ -3,14 +3,26 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
 
 namespace Platform {
 namespace {
 
+struct Body {
+    std::string* text = nullptr;
+    size_t limit = 0;
+    bool tooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
+    auto* body = static_cast<Body*>(out);
+    if (body->limit > 0 && size * count > body->limit - std::min(body->limit, body->text->size())) {
+        body->tooLarge = true;
+        return 0;  // the transfer stops here
+    }
+    body->text->append(data, size * count);
     return size * count;
 }
 
@@ -46,14 +58,36 @@ HttpResponse SendHttp(const HttpRequest& request) {
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    Body body{&response.body, request.maxBodyBytes};
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     const CURLcode code = curl_easy_perform(handle);
+    if (body.tooLarge) {
+        response.body.clear();
+        response.tooLarge = true;
+        response.error = "the answer is too large";
+        return response;
+    }
     if (code != CURLE_OK) {
         response.error = curl_easy_strerror(code);
         return response;
     }
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     return response;
+}
+
+std::string UrlEscape(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 void HttpWorker::Send(HttpRequest request, Done done) {

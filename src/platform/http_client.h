@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,14 +20,20 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     long timeoutSeconds = 15;
+    // An answer longer than this is cut off and fails ("too large"); 0: no limit.
+    size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {
     long status = 0;        // 0: no answer
     std::string body;
     std::string error;      // the transport's error text; empty when an answer came
+    bool tooLarge = false;  // cut off at the request's maxBodyBytes
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
+
+// Text as one query value ("a b&c" -> "a%20b%26c").
+std::string UrlEscape(std::string_view text);
 
 // Blocks until the answer (or the timeout); safe on any thread.
 HttpResponse SendHttp(const HttpRequest& request);

@@ -23,6 +23,11 @@ public:
     // naming the path) when it is missing or not a picture. One picture per
     // path while anything holds it: a hundred cells share one.
     static std::shared_ptr<const Sprite> Load(const std::string& resourcePath);
+    // A PNG or JPEG file on disk (a download), decoded now with the checks
+    // every picture gets, and refused when a side is over maxSide (read from
+    // the header before decoding); nothing and an error naming the file
+    // otherwise. Safe on any thread.
+    static std::shared_ptr<const Sprite> FromFile(const std::string& file, int maxSide);
     static std::shared_ptr<const Sprite> FromImage(const RgbImage& image, std::string name = "capture");
     static std::shared_ptr<const Sprite> FromRgba(int width, int height, std::vector<uint8_t> rgba,
                                                   std::string name);

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -134,8 +135,30 @@ bool PngSize(const std::string& file, uint32_t& width, uint32_t& height) {
     return true;
 }
 
-bool SizeFits(const std::string& resourcePath, uint32_t width, uint32_t height) {
-    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide) return true;
+// The size in a baseline or progressive JPEG's frame header; false when the
+// file does not start as a JPEG or has no frame header.
+bool JpegSize(const std::string& file, uint32_t& width, uint32_t& height) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    size_t at = 2;
+    while (at + 4 <= bytes.size() && bytes[at] == 0xFF) {
+        const unsigned char marker = bytes[at + 1];
+        const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && length >= 7 && at + 9 <= bytes.size()) {
+            height = static_cast<uint32_t>(bytes[at + 5]) << 8 | bytes[at + 6];
+            width = static_cast<uint32_t>(bytes[at + 7]) << 8 | bytes[at + 8];
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA || length < 2) return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+bool SizeFits(const std::string& resourcePath, uint32_t width, uint32_t height, uint32_t maxSide = kMaxSide) {
+    if (width > 0 && height > 0 && width <= maxSide && height <= maxSide) return true;
     Debug::LogErrorf("Picture '{}' says it is {}x{}: no picture of a screen", resourcePath, width, height);
     return false;
 }
@@ -193,6 +216,21 @@ std::shared_ptr<const Sprite> Sprite::Load(const std::string& resourcePath) {
         loaded.byPath.erase(resourcePath);
     }
     return sprite;
+}
+
+std::shared_ptr<const Sprite> Sprite::FromFile(const std::string& file, int maxSide) {
+    const uint32_t limit = static_cast<uint32_t>(std::clamp(maxSide, 1, static_cast<int>(kMaxSide)));
+    uint32_t headerWidth = 0, headerHeight = 0;
+    if (!PngSize(file, headerWidth, headerHeight) && !JpegSize(file, headerWidth, headerHeight)) {
+        Debug::LogErrorf("Picture '{}' is not a PNG or JPEG picture", file);
+        return nullptr;
+    }
+    if (!SizeFits(file, headerWidth, headerHeight, limit)) return nullptr;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!DecodeFile(file, file, width, height, rgba)) return nullptr;
+    if (!SizeFits(file, static_cast<uint32_t>(width), static_cast<uint32_t>(height), limit)) return nullptr;
+    return FromRgba(width, height, std::move(rgba), file);
 }
 
 bool WritePng(const RgbImage& image, const std::string& path) {
