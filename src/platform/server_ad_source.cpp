@@ -64,7 +64,7 @@ Parsed ParseCreative(const std::string& body, AdKind kind) {
     }
     if (kind == AdKind::Rewarded) {
         c.seconds = ReadInt(*json, "seconds", 0);
-        if (c.seconds < 1 || c.seconds > kMaxSeconds) return {std::nullopt, c.id + ": it runs no 1 to 60 seconds"};
+        if (c.seconds < 1 || c.seconds > kMaxSeconds) return {std::nullopt, c.id + ": its length is not 1 to 60 seconds"};
     }
     return {std::move(c), {}};
 }
