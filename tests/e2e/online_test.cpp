@@ -13,6 +13,7 @@
 
 #include "e2e/driver_process.h"
 #include "e2e/stage_player.h"
+#include "e2e/online_game.h"
 #include "e2e/online_service.h"
 #include "platform/json.h"
 #include "platform/test_support.h"
@@ -29,67 +30,6 @@ size_t Count(const std::string& text, const std::string& what) {
 #ifdef WORDLACE_SERVER_BINARY
 
 constexpr int kInitialCash = 300;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A data dir kept across several runs of the game.
-class GameDir {
-public:
-    const std::string& path() const { return dir_.path(); }
-    std::string Uid() const {
-        const auto json = Platform::ParseJson(ReadFile(path() + "/online_account.json"));
-        return json && json->is_object() ? Platform::ReadString(*json, "uid") : "";
-    }
-
-private:
-    PlatformTest::TempDir dir_;
-};
-
-// The game started with the service's address (or none) in its environment.
-std::unique_ptr<DriverProcess> StartGame(const GameDir& dir, const std::string& url,
-                                         std::vector<std::string> args = {}) {
-    if (url.empty()) {
-        unsetenv("WORDLACE_DATABASE_URL");
-    } else {
-        setenv("WORDLACE_DATABASE_URL", url.c_str(), 1);
-    }
-    // The last run's log must not be read as this one's.
-    std::filesystem::remove(dir.path() + "/driver-stderr.log");
-    auto app = std::make_unique<DriverProcess>(std::move(args), dir.path());
-    unsetenv("WORDLACE_DATABASE_URL");
-    return app;
-}
-
-std::string Text(DriverProcess& app, const std::string& node) {
-    const auto text = Platform::ParseJson(app.Ask("text " + node));
-    return text && text->is_string() ? text->get<std::string>() : "<no text>";
-}
-
-int Pref(DriverProcess& app, const std::string& name, int absent = 0) {
-    const std::string value = app.Ask("pref get Wordlace." + name);
-    return value == "null" || value.empty() || value[0] == '<' ? absent : std::atoi(value.c_str());
-}
-
-// Steps frames until done() holds or 10 s of real time have passed.
-template <typename Done>
-bool StepUntil(DriverProcess& app, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        if (app.Ask("frames 3") != "ok") return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
-
-bool SignedIn(DriverProcess& app) {
-    return StepUntil(app, [&] { return app.Log().find("Sign-in completed") != std::string::npos; });
-}
 
 // "YYYY-MM-DD HH:MM:SS", local time, `seconds` from now: the tool's --tm.
 std::string LocalTimeIn(long seconds) {
