@@ -10,6 +10,7 @@
 
 #include "platform/http_client.h"
 #include "platform/logger.h"
+#include "platform/online_address.h"
 #include "platform/paths.h"
 
 namespace Platform {
@@ -22,11 +23,6 @@ std::string FileNameOf(const std::string& url) {
     uint64_t hash = 14695981039346656037ull;
     for (const unsigned char c : url) hash = (hash ^ c) * 1099511628211ull;
     return fmt::format("{:016x}.picture", hash);
-}
-
-bool IsWebAddress(const std::string& url) {
-    if (!url.starts_with("https://") && !url.starts_with("http://")) return false;
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
 }
 
 } // namespace

@@ -70,4 +70,13 @@ bool IsAllowedServiceUrl(std::string_view url) {
     return secure || IsLoopbackHost(authority);
 }
 
+bool IsWebAddress(std::string_view url, size_t maxLength) {
+    if (url.size() > maxLength || !(url.starts_with("https://") || url.starts_with("http://"))) return false;
+    for (const char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
 } // namespace Platform

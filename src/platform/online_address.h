@@ -4,6 +4,7 @@
 // keys) that cannot change the path they are put into.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace Platform {
@@ -15,5 +16,8 @@ bool IsSafePath(std::string_view path);
 // "https://HOST[:PORT]/..." or "http://" to 127.x.x.x, localhost or [::1];
 // no user info, query or fragment.
 bool IsAllowedServiceUrl(std::string_view url);
+// An http or https address of at most maxLength bytes with no space or
+// control character (an advert's link or picture, from outside).
+bool IsWebAddress(std::string_view url, size_t maxLength = 500);
 
 } // namespace Platform

@@ -21,11 +21,6 @@ constexpr size_t kMaxText = 200;
 constexpr size_t kMaxAddress = 500;
 constexpr int kMaxSeconds = 60;
 
-bool IsWebAddress(const std::string& url) {
-    if (url.size() > kMaxAddress || !(url.starts_with("https://") || url.starts_with("http://"))) return false;
-    return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; });
-}
-
 std::string_view GenderName(AdGender gender) {
     switch (gender) {
     case AdGender::Male: return "male";
@@ -59,7 +54,7 @@ Parsed ParseCreative(const std::string& body, AdKind kind) {
     if (c.title.empty() || c.title.size() > kMaxTitle || c.text.size() > kMaxText) {
         return {std::nullopt, c.id + ": its title or text is empty or too long"};
     }
-    if (!IsWebAddress(c.link) || !IsWebAddress(c.picture)) {
+    if (!IsWebAddress(c.link, kMaxAddress) || !IsWebAddress(c.picture, kMaxAddress)) {
         return {std::nullopt, c.id + ": its link or picture is not an http or https address"};
     }
     if (kind == AdKind::Rewarded) {
