@@ -114,8 +114,8 @@ void ServerAdSource::Fetch(AdKind kind, const std::string& adUnitId, const AdReq
 
 std::optional<std::string> ServerAdSource::WaitForToken() const {
     // At start-up the first adverts are asked for while the sign-in is still under way.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(options_.signInWaitSeconds);
+    const auto deadline = created_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::duration<double>(options_.signInWaitSeconds));
     while (true) {
         if (std::optional<std::string> token = options_.idToken ? options_.idToken() : std::nullopt) return token;
         if (stopping_ || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
@@ -124,6 +124,17 @@ std::optional<std::string> ServerAdSource::WaitForToken() const {
 }
 
 ServerAdSource::Loaded ServerAdSource::Load(AdKind kind, const std::string& adUnitId, const AdRequest& request) {
+    if (std::chrono::steady_clock::now() < retryAt_) return {Outcome::Unreachable, std::nullopt};
+    Loaded loaded = Ask(kind, adUnitId, request);
+    if (loaded.outcome == Outcome::Unreachable) {
+        retryAt_ = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(options_.retryAfterSeconds));
+    }
+    return loaded;
+}
+
+ServerAdSource::Loaded ServerAdSource::Ask(AdKind kind, const std::string& adUnitId, const AdRequest& request) {
     const std::string_view kindName = AdKindName(kind);
     const std::optional<std::string> token = addressAllowed_ ? WaitForToken() : std::nullopt;
     if (!token) {

@@ -6,11 +6,14 @@
 // 204 (no campaign of the kind) is no fill: done gets nothing. An answer that
 // is no creative (not JSON, too large, a member missing or out of range, a
 // picture that is not a PNG or JPEG) is refused with a logged line: done gets
-// nothing. When the service cannot be reached (no sign-in within the wait, no
-// answer, a server error, the token refused) the fallback source answers.
+// nothing. When the service cannot be reached (no sign-in within the wait
+// after start-up, no answer, a server error, the token refused) the fallback
+// source answers, and goes on answering for a while without asking the
+// service, so that a queue of loads does not wait on it one after another.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +33,8 @@ public:
         std::function<std::optional<std::string>()> idToken;
         std::string cacheDir;
         long timeoutSeconds = 5;
-        double signInWaitSeconds = 5;
+        double signInWaitSeconds = 5;   // counted from the source's creation
+        double retryAfterSeconds = 60;  // after the service could not be reached
         int maxPictureSide = 2048;
     };
 
@@ -52,8 +56,9 @@ private:
         Outcome outcome = Outcome::NoFill;
         std::optional<AdCreative> creative;
     };
-    // Worker thread only.
+    // Worker thread only: Load skips the service for a while after it could not be reached.
     Loaded Load(AdKind kind, const std::string& adUnitId, const AdRequest& request);
+    Loaded Ask(AdKind kind, const std::string& adUnitId, const AdRequest& request);
     std::optional<std::string> WaitForToken() const;
 
     const Options options_;
@@ -61,6 +66,9 @@ private:
     AdPictureCache pictures_;
     const bool addressAllowed_;
     std::atomic<bool> stopping_{false};
+    const std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
+    // Worker only: until when the service is not asked.
+    std::chrono::steady_clock::time_point retryAt_{};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Last: destroyed first, so loads under way end while the rest lives.
     WorkerThread worker_{"Advert load failed"};

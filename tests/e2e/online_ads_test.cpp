@@ -3,7 +3,8 @@
 // advert of the daily bonus, and the server counts its impressions; with no
 // campaign (204) nothing shows and the bonus's advert pays nothing; a
 // campaign whose picture is not a picture is refused with a logged line.
-// The pictures come from a small picture host beside the server.
+// While the service cannot be reached the shipped catalogue stands in. The
+// pictures come from a small picture host beside the server.
 //
 // WORDLACE_SHOTS=DIR keeps the pictures in DIR.
 #include <gtest/gtest.h>
@@ -154,6 +155,21 @@ TEST_F(OnlineAds, NoCampaignShowsNothingAndAPictureThatIsNoPictureIsRefused) {
     ASSERT_EQ(app->Ask("wait 21"), "ok");
     EXPECT_NE(app->Ask("active AdFull"), "true");
     EXPECT_EQ(Wealth(*app), before);
+    EXPECT_EQ(app->Quit(), 0);
+}
+
+TEST_F(OnlineAds, WhileTheServiceCannotBeReachedTheShippedAdvertsStandIn) {
+    AddCampaign("banner", "Spring season is here", "app_icon_share");
+    const std::string url = service_.Url();
+    service_.Stop();
+    GameDir dir;
+    auto app = StartGame(dir, url, {"--language", "en"});
+    ASSERT_EQ(app->Ask("clock set 2026-03-10T12:00:00"), "ok");
+    ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("active AdBanner") == "true"; })) << app->Log();
+    const std::string title = Text(*app, "AdBannerTitle");
+    EXPECT_FALSE(title.empty());
+    EXPECT_NE(title, "Spring season is here");
+    EXPECT_NE(app->Log().find("the shipped adverts stand in"), std::string::npos) << app->Log();
     EXPECT_EQ(app->Quit(), 0);
 }
 

@@ -107,9 +107,11 @@ class ServerAdSourceTest : public ::testing::Test {
 protected:
     ServerAdSourceTest() { service.AddPicture("coins", kPicture); }
 
-    std::unique_ptr<ServerAdSource> Source(std::string url, std::optional<std::string> token = "token-1") {
+    std::unique_ptr<ServerAdSource> Source(std::string url, std::optional<std::string> token = "token-1",
+                                           double retryAfterSeconds = 60) {
         ServerAdSource::Options options{std::move(url), [token] { return token; }, cache.File("ads")};
         options.signInWaitSeconds = 0.2;
+        options.retryAfterSeconds = retryAfterSeconds;
         return std::make_unique<ServerAdSource>(options, shipped);
     }
     // One load to its end, its answer handed over on the main thread.
@@ -204,6 +206,20 @@ TEST_F(ServerAdSourceTest, TheShippedCatalogueStandsInWhileTheServiceCannotBeRea
     shipped.fetches = 0;
     auto plain = Source("http://example.org/");
     EXPECT_EQ(Load(*plain)->id, "shipped");
+}
+
+TEST_F(ServerAdSourceTest, AfterAMissTheServiceIsLeftAloneForAWhileThenAskedAgain) {
+    service.Answer(503);
+    auto source = Source(service.Url(), "token-1", 0.3);
+    const size_t before = service.AdRequests().size();
+    EXPECT_EQ(Load(*source)->id, "shipped");
+    EXPECT_EQ(Load(*source, AdKind::Banner)->id, "shipped");
+    EXPECT_EQ(service.AdRequests().size(), before + 1) << "the second load did not wait on the service";
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    service.Answer(200, Campaign(Picture("coins")));
+    const std::optional<AdCreative> back = Load(*source);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->title, "Double coins");
 }
 
 std::string PngHeaderClaiming(uint32_t width, uint32_t height) {
