@@ -47,6 +47,12 @@ void AppCommon::OnDestroy() {
 void AppCommon::Update() {
     using Platform::Input;
     using Platform::KeyCode;
+    // The window's own keys come first, whatever screen is up.
+    if (Input::TakeKeyDown(KeyCode::F11) || (Input::GetKey(KeyCode::Alt) && Input::TakeKeyDown(KeyCode::Return))) {
+        ToggleFullScreen();
+    }
+    if (Input::TakeKeyDown(KeyCode::F2)) SetHighContrast(!HighContrast());
+    if (Input::TakeKeyDown(KeyCode::F3)) SetLargeText(!LargeText());
     if (Input::BackKeyDown() || Input::GetKeyDown(KeyCode::Backspace)) OnBackKey();
 }
 
@@ -67,6 +73,7 @@ void AppCommon::InitSystem() {
     control.SetTargetFrameRate(60);
     // A phone fills its screen; a desktop window does so only when asked.
     control.SetFullScreen(ExtensionMethod::BoolValue(Platform::Settings::GetOr("fullscreen", "false")));
+    ApplyLook();
     SetLanguage();
     InitShareImage();
     InitSocialSdk();

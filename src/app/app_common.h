@@ -215,6 +215,16 @@ public:
     static void SetPushToken(const std::string& value);
     static int AdShowCount();
     static void SetAdShowCount(int value);
+    // Accessibility: the high-contrast look and the larger text; setting one
+    // also changes the screens at once (Platform::Look).
+    static bool HighContrast();
+    static void SetHighContrast(bool value);
+    static bool LargeText();
+    static void SetLargeText(bool value);
+    // The stored accessibility settings put on the screens (start-up).
+    static void ApplyLook();
+    // F11 and Alt+Return: full screen on or off.
+    static void ToggleFullScreen();
 
     // The current text language: an in-memory copy; setting it also stores it.
     static ELanguage Language() { return AppFacts::Language(); }

@@ -12,6 +12,7 @@
 #include "platform/culture.h"
 #include "platform/kv_store.h"
 #include "platform/link_opener.h"
+#include "platform/look.h"
 
 namespace App {
 
@@ -89,6 +90,27 @@ std::string AppCommon::PushToken() { return Platform::Prefs::GetString("AppCommo
 void AppCommon::SetPushToken(const std::string& value) { Platform::Prefs::SetString("AppCommon.pushToken", value); }
 int AppCommon::AdShowCount() { return Platform::Prefs::GetInt("AppCommon.adShowCount", 0); }
 void AppCommon::SetAdShowCount(int value) { Platform::Prefs::SetInt("AppCommon.adShowCount", value); }
+
+bool AppCommon::HighContrast() { return ReadFlag("AppCommon.HighContrast"); }
+void AppCommon::SetHighContrast(bool value) {
+    WriteFlag("AppCommon.HighContrast", value);
+    ApplyLook();
+}
+bool AppCommon::LargeText() { return ReadFlag("AppCommon.LargeText"); }
+void AppCommon::SetLargeText(bool value) {
+    WriteFlag("AppCommon.LargeText", value);
+    ApplyLook();
+}
+
+void AppCommon::ApplyLook() {
+    Platform::Look::SetHighContrast(HighContrast());
+    Platform::Look::SetTextScale(LargeText() ? Platform::Look::kLargeTextScale : 1.0f);
+}
+
+void AppCommon::ToggleFullScreen() {
+    Platform::AppControl& control = Platform::AppControl::Current();
+    control.SetFullScreen(!control.fullScreen());
+}
 
 void AppCommon::SetLanguage(ELanguage value) {
     AppFacts::SetLanguage(value);

@@ -5,6 +5,7 @@
 #include "metagame/popup_account.h"
 #include "metagame/popup_message_box.h"
 #include "metagame/popup_reward_alert.h"
+#include "metagame/popup_shortcuts.h"
 #include "metagame/popup_statistics.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
@@ -19,6 +20,7 @@ namespace {
 // The popups in scenes/popups_clear, each a prefab of that name.
 constexpr const char* kClearPopups[] = {"PopupStageClear", "PopupStageClearReward", "PopupRewardAlert"};
 constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount", "PopupStatistics"};
+constexpr const char* kKeyPopups[] = {"PopupShortcuts"};
 
 // Each named prefab of the scene file, under the popup manager.
 template <size_t N>
@@ -52,5 +54,9 @@ void RegisterOnlinePopupControllers() {
 }
 
 bool BuildOnlinePopups() { return BuildPopups("scenes/popups_online", kOnlinePopups); }
+
+void RegisterKeyPopupControllers() { RegisterPopupController<PopupShortcuts>(); }
+
+bool BuildKeyPopups() { return BuildPopups("scenes/popups_keys", kKeyPopups); }
 
 } // namespace MetaGame

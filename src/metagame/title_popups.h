@@ -14,4 +14,8 @@ bool BuildClearPopups();
 void RegisterOnlinePopupControllers();
 bool BuildOnlinePopups();
 
+// The list of keys (PopupShortcuts), from scenes/popups_keys.
+void RegisterKeyPopupControllers();
+bool BuildKeyPopups();
+
 } // namespace MetaGame

@@ -8,7 +8,7 @@
 // the loading overlay). The end of a play and its popups and payouts live in
 // play_end.cpp; the post and its modes in title_ui_controller_post.cpp, the
 // replay row in _replay.cpp, the count-downs in _timers.cpp, the buttons in
-// _buttons.cpp, the daily bonus in _daily_bonus.cpp, the inbox, restore and account buttons
+// _buttons.cpp, the keyboard in _keys.cpp, the daily bonus in _daily_bonus.cpp, the inbox, restore and account buttons
 // in _online.cpp; title_ui_controller.cpp keeps the lifecycle, the prices and
 // the start of a play.
 //
@@ -40,6 +40,7 @@
 
 namespace Platform {
 class Animator;
+class Button;
 class Image;
 class Node;
 class SceneBinder;
@@ -205,6 +206,11 @@ public:
 
     // Registers the "MetaGame.UIController" controller of the scene files.
     static void RegisterController();
+
+    // What Return presses on the title: the post's shown play button, or none.
+    Platform::Button* PostPlayButton() const;
+    // The title's keys each frame (title_ui_controller_keys.cpp).
+    void HandleKeys();
 
 protected:
     void Awake() override;

@@ -10,7 +10,10 @@ namespace MetaGame {
 using Platform::Node;
 using Platform::Vector2;
 
-void UIController::Update() { KeepClearOfBanner(); }
+void UIController::Update() {
+    KeepClearOfBanner();
+    HandleKeys();
+}
 
 void UIController::KeepClearOfBanner() {
     Node* safe = m_Title ? m_Title->Find("Safe") : nullptr;

@@ -9,6 +9,8 @@ public:
     virtual ~AppControl() = default;
     virtual void SetTargetFrameRate(int framesPerSecond) = 0;
     virtual void SetFullScreen(bool fullScreen) = 0;
+    // Whether the window fills the screen now.
+    virtual bool fullScreen() const { return false; }
     // Ends the frame loop after the current frame; the process then exits 0.
     virtual void Quit() = 0;
     virtual bool QuitRequested() const = 0;

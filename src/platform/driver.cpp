@@ -165,11 +165,20 @@ std::string Driver::Dispatch(std::string_view command, std::string_view args) {
     }
     if (command == "tap" || command == "press" || command == "release") return Pointer(command, args);
     if (command == "key") {
-        const KeyCode key = Input::ParseKeyName(args);
-        if (key == KeyCode::None) return Error("unknown key '" + std::string(args) + "'");
-        Input::QueueKey(key, true);
+        // "shift+tab": the keys before the last are held while it is pressed.
+        std::vector<KeyCode> keys;
+        for (std::string_view rest = args; !rest.empty();) {
+            const size_t plus = rest.size() > 1 ? rest.find('+', 1) : std::string_view::npos;
+            const std::string_view name = rest.substr(0, plus);
+            const KeyCode key = Input::ParseKeyName(name);
+            if (key == KeyCode::None) return Error("unknown key '" + std::string(name) + "'");
+            keys.push_back(key);
+            rest = plus == std::string_view::npos ? std::string_view{} : rest.substr(plus + 1);
+        }
+        if (keys.empty()) return Error("key needs a name");
+        for (KeyCode key : keys) Input::QueueKey(key, true);
         Step(1);
-        Input::QueueKey(key, false);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) Input::QueueKey(*it, false);
         return "ok";
     }
     if (command == "text" || command == "active") {

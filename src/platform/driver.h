@@ -5,7 +5,8 @@
 //
 //   frames N | wait SECONDS        ok, after stepping (1/60 s a frame)
 //   tap|press|release NAME_OR_PATH ok (pointer down+up / down / up at the centre)
-//   key NAME                       ok (back, escape, backspace, return, tab, space, a-z)
+//   key NAME                       ok (back, escape, backspace, return, tab, space, a-z, the
+//                                  arrows, f1, f11, ?); "shift+tab", "alt+return" hold the first
 //   text NAME_OR_PATH              the first text at or under the node, JSON-quoted
 //   active NAME_OR_PATH            true | false (active in the hierarchy)
 //   find NAME                      the paths of every node so named, a JSON array

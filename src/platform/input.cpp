@@ -200,6 +200,8 @@ void DispatchScroll(const QueuedEvent& e) {
 
 bool Input::GetKeyDown(KeyCode key) { return State().downThisFrame.count(key) > 0; }
 bool Input::GetKey(KeyCode key) { return State().held.count(key) > 0 || GetKeyDown(key); }
+bool Input::TakeKeyDown(KeyCode key) { return State().downThisFrame.erase(key) > 0; }
+
 bool Input::BackKeyDown() { return GetKeyDown(KeyCode::Back) || GetKeyDown(KeyCode::Escape); }
 const std::string& Input::inputString() { return State().text; }
 
@@ -284,6 +286,8 @@ KeyCode Input::ParseKeyName(std::string_view name) {
         {"back", KeyCode::Back}, {"escape", KeyCode::Escape}, {"backspace", KeyCode::Backspace},
         {"return", KeyCode::Return}, {"tab", KeyCode::Tab}, {"space", KeyCode::Space},
         {"left", KeyCode::Left}, {"right", KeyCode::Right}, {"up", KeyCode::Up}, {"down", KeyCode::Down},
+        {"shift", KeyCode::Shift}, {"alt", KeyCode::Alt}, {"f1", KeyCode::F1}, {"f2", KeyCode::F2}, {"f3", KeyCode::F3}, {"f11", KeyCode::F11},
+        {"question", KeyCode::Question}, {"?", KeyCode::Question},
     };
     for (const auto& [n, key] : kNames) {
         if (lower == n) return key;

@@ -60,6 +60,7 @@ public:
 enum class KeyCode {
     None, Back, Escape, Backspace, Return, Tab, Space, Left, Right, Up, Down,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Shift, Alt, F1, F2, F3, F11, Question,
 };
 
 class Input {
@@ -71,6 +72,10 @@ public:
     static bool GetKey(KeyCode key);
     // The device back key: Back, or Escape on a keyboard.
     static bool BackKeyDown();
+    // Down this frame and not yet taken by another handler; taking it hides it
+    // from later handlers of the same frame (a Return that closed a popup must
+    // not also start the play under it).
+    static bool TakeKeyDown(KeyCode key);
     // Text typed this frame (UTF-8).
     static const std::string& inputString();
     // Whether a pointer is down, and where the first one is (world units).
@@ -87,7 +92,8 @@ public:
 
     // The node the pointer would hit at a world position (nothing when none).
     static Node* HitTest(Vector2 world);
-    // "a" -> A, "back" -> Back, "escape", "backspace", "return", "tab", "space".
+    // "a" -> A, "back" -> Back, "escape", "backspace", "return", "tab", "space",
+    // the arrows, "shift", "alt", "f1" to "f3", "f11", "question" (or "?").
     static KeyCode ParseKeyName(std::string_view name);
 
     // Forgets pressed pointers, keys and queued events (tests, scene changes).

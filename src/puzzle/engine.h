@@ -24,6 +24,15 @@
 
 namespace InGame {
 
+// One word slot of the stage on the board, with its clue.
+struct WordSlot {
+    int number = 0;
+    bool across = true;
+    std::string clue;
+    std::vector<Block*> blocks;  // in reading order
+    bool solved() const;
+};
+
 class Engine : public Platform::RoutineOwner {
 public:
     using CALLBACK_BOOLEAN = std::function<void(bool result)>;
@@ -64,6 +73,22 @@ public:
     // What makes a parsed level unplayable on a board of boardRows rows; empty
     // when it is fine.
     static std::string CheckCrossword(const Crossword& crossword, int boardRows);
+
+    // --- keyboard play (engine_navigation.cpp) ---
+    // Every word slot of the stage: the across ones by number, then the down ones.
+    static std::vector<WordSlot> WordSlots();
+    // The slot that is current in WordSlots(), or -1.
+    static int CurrentSlotIndex(const std::vector<WordSlot>& slots);
+    // Makes the word through seed current, across when it has an open one that way.
+    static void SelectWord(Block* seed, bool across);
+    // The arrow keys: the open cell next to the current cell in that direction
+    // (past the current word's own cells, over blocked cells) selects its word
+    // along the arrow's axis. False when there is none that way.
+    static bool MoveSelection(int dx, int dy);
+    // The other word through the current cell, as a second tap on it gives.
+    static void SwitchDirection();
+    // The next (step 1) or previous (-1) unsolved word after the current one, wrapping.
+    static bool SelectNextUnsolvedWord(int step);
 
     // Read access for the screens and tests.
     static Base* CrossWordBase() { return Instance().crossWordBase; }

@@ -157,7 +157,7 @@ void UIController::AssignObj() {
     }
 }
 
-// --- each frame: undo's visibility, and typed letters press their buttons ---
+// --- each frame: undo's visibility and the keyboard ---
 
 void UIController::Update() {
     // The desktop may blank the screen under a popup (paused), not while a stage is played.
@@ -165,13 +165,7 @@ void UIController::Update() {
     // A tap on a cell discards the entries of the word it leaves: undo follows.
     if (m_RevertBtnObj && m_RevertBtnObj->activeSelf() && !Engine::IsAvailableRevert()) HideRevertHtn();
     if (!IsIngamePlaying() || PopupManager::GetPopupCount() > 0) return;
-    using Platform::Input;
-    using Platform::KeyCode;
-    for (int k = static_cast<int>(KeyCode::A); k <= static_cast<int>(KeyCode::Z); ++k) {
-        if (Input::GetKeyDown(static_cast<KeyCode>(k))) {
-            PressLetter(std::string(1, static_cast<char>('a' + (k - static_cast<int>(KeyCode::A)))));
-        }
-    }
+    HandleKeys();
 }
 
 void UIController::OnDisable() { Platform::AppControl::Current().SetScreenSaverAllowed(true); }

@@ -116,9 +116,15 @@ public:
     void SetTapState(int todayPlayCnt);
     // A typed letter: presses the first button showing it; false when none does.
     bool PressLetter(const std::string& letter);
+    // This frame's keys of a stage: letters, arrows, Space, Tab, the shortcut
+    // sheet (ingame_keys.cpp).
+    void HandleKeys();
+    // A typed letter that no answer button shows: the buttons shake briefly.
+    void ShakeAnswerButtons();
 
     Platform::Routine Co_ShowResult(bool isSuccess);
-    // The wrong word's shake: the board swings sideways and settles back.
+    // The wrong word's shake (and a typed letter no button shows): the node
+    // swings sideways and settles back.
     Platform::Routine Co_Shake(Platform::Node* board);
     Platform::Routine Co_Move(std::vector<Platform::Node*> rects, Platform::Vector2 start, Platform::Vector2 end,
                               float time);
@@ -169,6 +175,7 @@ private:
     Platform::RoutineHandle missionRoutine_;
     Platform::RoutineHandle moveRoutine_;
     Platform::RoutineHandle shakeRoutine_;
+    Platform::RoutineHandle answerShakeRoutine_;
     int resultShowing_ = 0;
     std::function<void()> missionCallback_;
     bool missionRunning_ = false;

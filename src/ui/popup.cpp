@@ -22,6 +22,14 @@ void Popup::Update() {
     if (Platform::Node* band = titleBand_.get()) band->SetActive(m_Title && !m_Title->text().empty());
 }
 
+Platform::Button* Popup::DefaultButton() const {
+    for (std::string_view name : {"OnRight", "OnOk", "OnClose"}) {
+        auto* button = FindUnder<Platform::Button>(name);
+        if (button && button->node()->activeInHierarchy()) return button;
+    }
+    return nullptr;
+}
+
 void Popup::OnClose() {
     PopupManager::HidePopup();
     Fire(event_close);

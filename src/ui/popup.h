@@ -16,6 +16,10 @@
 #include "platform/node.h"
 #include "platform/text.h"
 
+namespace Platform {
+class Button;
+}
+
 class Popup : public Platform::Behaviour {
 public:
     using EVENT_BTN = std::function<void()>;
@@ -39,6 +43,9 @@ public:
     // scene file's controller does it once the popup's tree exists.
     virtual void Bind();
 
+    // What Return presses while no button is ringed: the right button, else
+    // OK, else close; none when the popup shows none of them.
+    virtual Platform::Button* DefaultButton() const;
     // Off the stack with its hide animation running: it takes no pointer.
     bool closing() const { return closing_; }
     void SetClosing(bool closing);

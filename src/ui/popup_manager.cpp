@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/logger.h"
+#include "platform/node.h"
+#include "ui/keyboard_focus.h"
 #include "ui/popup_alert.h"
 #include "ui/popup_confirm.h"
 #include "ui/sound_manager.h"
@@ -89,6 +91,12 @@ Popup* PopupManager::FindPopup(std::string_view name) {
     if (!singleton) return nullptr;
     const int index = singleton->IndexOf(name);
     return index < 0 ? nullptr : singleton->m_PopupList[static_cast<size_t>(index)];
+}
+
+void PopupManager::Update() {
+    Popup* top = GetCurrentPopup();
+    if (!top || top->closing() || !top->node()->activeInHierarchy()) return;
+    KeyboardFocus::Handle(*top->node(), top->DefaultButton());
 }
 
 int PopupManager::GetPopupCount() { return singleton ? static_cast<int>(singleton->_popupStack.size()) : 0; }

@@ -56,6 +56,10 @@ public:
     void RefreshBlocker();
 
 
+protected:
+    // Tab and Return go to the popup on top (ui/keyboard_focus.h).
+    void Update() override;
+
 private:
     void FillPopupList();
     int IndexOf(std::string_view name);

@@ -25,7 +25,9 @@ public:
     void StepFrames(int frames);
 
     void SetTargetFrameRate(int) override {}
-    void SetFullScreen(bool) override {}
+    // Kept so the full-screen toggle can be followed through the driver.
+    void SetFullScreen(bool fullScreen) override { fullScreen_ = fullScreen; }
+    bool fullScreen() const override { return fullScreen_; }
     void Quit() override { quit_ = true; }
     bool QuitRequested() const override { return quit_; }
 
@@ -39,6 +41,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::string clipboard_;
     bool quit_ = false;
+    bool fullScreen_ = false;
 };
 
 } // namespace Platform

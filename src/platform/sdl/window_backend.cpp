@@ -34,9 +34,26 @@ KeyCode MapKey(SDL_Keycode key) {
     case SDLK_RIGHT: return KeyCode::Right;
     case SDLK_UP: return KeyCode::Up;
     case SDLK_DOWN: return KeyCode::Down;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return KeyCode::Shift;
+    case SDLK_LALT:
+    case SDLK_RALT: return KeyCode::Alt;
+    case SDLK_F1: return KeyCode::F1;
+    case SDLK_F2: return KeyCode::F2;
+    case SDLK_F3: return KeyCode::F3;
+    case SDLK_F11: return KeyCode::F11;
+    case SDLK_QUESTION: return KeyCode::Question;
     default: return KeyCode::None;
     }
 }
+
+// "?" is Shift+/ on most layouts; SDL reports the slash.
+KeyCode MapKeyEvent(const SDL_Keysym& keysym) {
+    if (keysym.sym == SDLK_SLASH && (keysym.mod & KMOD_SHIFT)) return KeyCode::Question;
+    return MapKey(keysym.sym);
+}
+
+bool IsArrow(SDL_Keycode key) { return key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_UP || key == SDLK_DOWN; }
 
 // Frame rates while nobody looks closely: the window without focus still
 // animates, slowly; a hidden or minimised one only keeps its clocks going.
@@ -131,8 +148,13 @@ public:
     }
 
     void SetFullScreen(bool fullScreen) override {
-        SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Debug::LogErrorf("Window: full screen {} refused: {}", fullScreen ? "on" : "off", SDL_GetError());
+        }
         UpdateSize();
+    }
+    bool fullScreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     void Quit() override { quit_ = true; }
     bool QuitRequested() const override { return quit_; }
@@ -276,12 +298,16 @@ private:
             Input::QueuePointer(PointerPhase::Up, FingerId(e.tfinger.fingerId), FingerToWorld(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat) {
-                if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k, true);
+            // Arrows repeat while held, as in any text field; other keys act once.
+            if (!e.key.repeat || IsArrow(e.key.keysym.sym)) {
+                if (KeyCode k = MapKeyEvent(e.key.keysym); k != KeyCode::None) {
+                    if (e.key.repeat) Input::QueueKey(k, false);
+                    Input::QueueKey(k, true);
+                }
             }
             break;
         case SDL_KEYUP:
-            if (KeyCode k = MapKey(e.key.keysym.sym); k != KeyCode::None) Input::QueueKey(k, false);
+            if (KeyCode k = MapKeyEvent(e.key.keysym); k != KeyCode::None) Input::QueueKey(k, false);
             break;
         case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
         default: break;

@@ -1,0 +1,163 @@
+// The game played with the keyboard alone through the real binary: the title
+// started with Return, a 5x5 stage moved through with the arrows, Space and
+// Tab and filled by typing, the clear popups confirmed with Return, the focus
+// ring walked with Tab, and the list of keys opened with F1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "e2e/ingame_play.h"
+#include "platform/json.h"
+
+namespace E2E {
+namespace {
+
+constexpr int kRows = 5;
+
+class KeyboardPlayer {
+public:
+    KeyboardPlayer(DriverProcess& app, std::vector<char> letters) : app_(app), letters_(std::move(letters)) {}
+
+    std::vector<int> Word() { return ReadOpenCells(app_, "m_5x5"); }
+    bool Done(int cell) { return ReadCells(app_, "m_5x5").at(cell).done; }
+    bool Letter(int cell) const { return letters_[static_cast<size_t>(cell)] != '\0'; }
+
+    void Key(const std::string& name) { ASSERT_EQ(app_.Ask("key " + name), "ok") << name; }
+    void Type(int cell) {
+        Key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letters_[static_cast<size_t>(cell)])))));
+    }
+    // Types the open cells of the current word and waits out the result effect.
+    void SolveWord() {
+        for (int cell : Word()) Type(cell);
+        ASSERT_EQ(app_.Ask("wait 1.1"), "ok");
+    }
+    bool Cleared() { return app_.Ask("active PopupStageClear") == "true"; }
+
+    // Where an arrow should lead from the current cell: the first open cell
+    // that way, past the current word's own cells when the arrow runs along it.
+    int ExpectedTarget(const std::vector<int>& word, int dx, int dy) {
+        const int from = word.front();
+        const bool across = word.size() > 1 && word[1] == word[0] + 1;
+        const bool along = (dx != 0) == across;
+        const auto cells = ReadCells(app_, "m_5x5");
+        for (int x = from % kRows + dx, y = from / kRows + dy; x >= 0 && y >= 0 && x < kRows && y < kRows;
+             x += dx, y += dy) {
+            const int cell = x + y * kRows;
+            if (!Letter(cell) || cells.at(cell).done) continue;
+            if (along && std::find(word.begin(), word.end(), cell) != word.end()) continue;
+            return cell;
+        }
+        return -1;
+    }
+
+private:
+    DriverProcess& app_;
+    std::vector<char> letters_;
+};
+
+bool Contains(const std::vector<int>& cells, int cell) { return std::find(cells.begin(), cells.end(), cell) != cells.end(); }
+
+TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirmedWithReturn) {
+    const std::vector<char> letters = ReadLetters("season1_5x5_1");
+    ASSERT_EQ(letters.size(), 25u);
+    DriverProcess app;
+    ASSERT_TRUE(app.running());
+    ASSERT_EQ(app.Ask("wait 1"), "ok");
+    ASSERT_EQ(app.Ask("active m_Title"), "true");
+    KeyboardPlayer player(app, letters);
+
+    // The title: ? lists the keys (in Korean, the start language), Escape closes the list.
+    player.Key("f1");
+    ASSERT_EQ(app.Ask("active PopupShortcuts"), "true");
+    EXPECT_EQ(app.Ask("text SHORTCUT_SPACE/Desc"), "\"가로 / 세로 바꾸기\"");
+    EXPECT_EQ(app.Ask("text SHORTCUT_SPACE/Cap/Keys"), "\"Space\"");
+    player.Key("escape");
+    ASSERT_EQ(app.Ask("wait 0.5"), "ok");
+    ASSERT_EQ(app.Ask("active PopupShortcuts"), "false");
+
+    // Return plays the post.
+    player.Key("return");
+    ASSERT_EQ(app.Ask("wait 0.5"), "ok");
+    ASSERT_EQ(app.Ask("active m_5x5"), "true");
+    const std::vector<int> first = player.Word();
+    ASSERT_GE(first.size(), 2u);
+
+    // Tab goes to another word, Shift+Tab back to the first.
+    player.Key("tab");
+    const std::vector<int> second = player.Word();
+    EXPECT_NE(second, first);
+    player.Key("shift+tab");
+    EXPECT_EQ(player.Word(), first);
+
+    // Space: the other word through the current cell, when it lies in two.
+    const int current = first.front();
+    const bool crossing = (current % kRows > 0 && player.Letter(current - 1)) ||
+                          (current % kRows < kRows - 1 && player.Letter(current + 1));
+    const bool stacked = (current >= kRows && player.Letter(current - kRows)) ||
+                         (current + kRows < kRows * kRows && player.Letter(current + kRows));
+    player.Key("space");
+    const std::vector<int> switched = player.Word();
+    EXPECT_TRUE(Contains(switched, current));
+    if (crossing && stacked) EXPECT_NE(switched, first);
+    player.Key("space");
+    EXPECT_EQ(player.Word(), first) << "a second Space comes back";
+
+    // A letter no button shows enters nothing.
+    const auto buttons = AnswerButtons(app);
+    for (char c = 'a'; c <= 'z'; ++c) {
+        if (buttons.count(c) || buttons.count(static_cast<char>(std::toupper(c)))) continue;
+        player.Key(std::string(1, c));
+        EXPECT_EQ(player.Word(), first) << "'" << c << "' is on no button";
+        EXPECT_EQ(app.Ask("active m_RevertBtnObj"), "false");
+        break;
+    }
+
+    // Every arrow leads to the cell the rule names (or stays when there is none).
+    int words = 0, arrowMoves = 0;
+    const char* const arrows[] = {"right", "down", "left", "up"};
+    const int steps[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int guard = 0; guard < 40 && !player.Cleared(); ++guard) {
+        const std::vector<int> word = player.Word();
+        if (word.empty()) {
+            // The last word: the clear popups follow the result effect.
+            ASSERT_EQ(app.Ask("wait 2"), "ok");
+            break;
+        }
+        const int a = guard % 4;
+        const int target = player.ExpectedTarget(word, steps[a][0], steps[a][1]);
+        player.Key(arrows[a]);
+        const std::vector<int> moved = player.Word();
+        if (target < 0) {
+            EXPECT_EQ(moved, word) << arrows[a] << " with no open cell that way";
+        } else {
+            EXPECT_TRUE(Contains(moved, target)) << arrows[a] << " from " << word.front() << " to " << target;
+            arrowMoves += moved != word ? 1 : 0;
+        }
+        player.SolveWord();
+        ++words;
+    }
+    ASSERT_TRUE(player.Cleared());
+    EXPECT_GE(words, 4);
+    EXPECT_GE(arrowMoves, 2) << "the arrows changed the word at least twice";
+
+    // The clear popups: Tab rings a button inside the one on top; Return presses until the title is back.
+    player.Key("tab");
+    const auto rings = Platform::ParseJson(app.Ask("find FocusRing"));
+    ASSERT_TRUE(rings && rings->is_array());
+    ASSERT_EQ(rings->size(), 1u);
+    EXPECT_NE((*rings)[0].get<std::string>().find("Popup"), std::string::npos) << (*rings)[0];
+    player.Key("shift+tab");
+    for (int guard = 0; guard < 6 && app.Ask("active m_Title") != "true"; ++guard) {
+        player.Key("return");
+        ASSERT_EQ(app.Ask("wait 1"), "ok");
+    }
+    EXPECT_EQ(app.Ask("active m_Title"), "true");
+    EXPECT_EQ(app.Ask("pref get Wordlace.TodayPlayCount"), "1");
+    EXPECT_EQ(app.Quit(), 0);
+}
+
+} // namespace
+} // namespace E2E
