@@ -71,8 +71,11 @@ void AppCommon::ResetForTests() {
 void AppCommon::InitSystem() {
     Platform::AppControl& control = Platform::AppControl::Current();
     control.SetTargetFrameRate(60);
-    // A phone fills its screen; a desktop window does so only when asked.
-    control.SetFullScreen(ExtensionMethod::BoolValue(Platform::Settings::GetOr("fullscreen", "false")));
+    // A phone fills its screen; a desktop window does so only when asked, by
+    // the setting or by how the player left it last time (the window's own place).
+    if (const auto fullScreen = Platform::Settings::Get("fullscreen")) {
+        control.SetFullScreen(ExtensionMethod::BoolValue(*fullScreen));
+    }
     ApplyLook();
     SetLanguage();
     InitShareImage();

@@ -18,6 +18,7 @@
 #include "platform/scene_file.h"
 #include "platform/server_ad_source.h"
 #include "puzzle/board.h"
+#include "puzzle/clue_list.h"
 #include "puzzle/ingame_ui_controller.h"
 #include "ui/popup_manager.h"
 #include "ui/widget_controllers.h"
@@ -33,6 +34,7 @@ void RegisterControllers() {
     RegisterWidgetControllers();
     RegisterPopupControllers();
     InGame::UIController::RegisterController();
+    InGame::ClueList::RegisterController();
     MetaGame::TopHud::RegisterController();
     MetaGame::UIController::RegisterController();
     MetaGame::RegisterClearPopupControllers();

@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/window_backend.h"
+#include "platform/window_placement.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool StartApp(const App::StartOptions& options) { return App::StartGame(options)
 
 constexpr const char* kUsage =
     "usage: wordlace [--headless] [--script FILE|-] [--data-dir DIR] [--now ISO] [--scene NAME] [--stage NAME] [--language CODE]\n"
-    "               [--test-services] [--deliver-reminders]\n"
+    "               [--size WxH] [--test-services] [--deliver-reminders]\n"
     "\n"
     "  (no options)      open the game's window\n"
     "  --headless        run without a window on stepped clocks (1/60 s a frame)\n"
@@ -42,6 +43,7 @@ constexpr const char* kUsage =
     "  --stage NAME      (developer) open this stage first, e.g. 5x5_1 (SIZExSIZE_N; default:\n"
     "                    the 5x5 stage at the player's progress)\n"
     "  --language CODE   (developer) start in this language (en, ja, ...) instead of Korean\n"
+    "  --size WxH        (with --headless) draw into a surface of this many pixels, e.g. 1600x1000\n"
     "  --test-services   (tests) online services that answer available with a local test user;\n"
     "                    nothing leaves the machine\n"
     "  --deliver-reminders  show the reminders that are due and exit (what a reminder's timer runs)\n"
@@ -58,7 +60,19 @@ struct Options {
     bool testServices = false;
     bool deliverReminders = false;
     std::string language;
+    int width = 720, height = 1280;
 };
+
+// "1600x1000": a headless surface's size.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x') return false;
+    if (w < 180 || h < 180 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 // False (with one line on stderr) when the arguments are wrong.
 bool ParseOptions(int argc, char** argv, Options& options, bool& help, bool& version) {
@@ -94,6 +108,13 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help, bool& ver
             options.deliverReminders = true;
         } else if (arg == "--language") {
             if (!value(options.language)) return false;
+        } else if (arg == "--size") {
+            std::string size;
+            if (!value(size)) return false;
+            if (!ParseSize(size, options.width, options.height)) {
+                std::fprintf(stderr, "wordlace: --size wants WIDTHxHEIGHT in pixels (180 to 8192), not '%s'\n", size.c_str());
+                return false;
+            }
         } else {
             std::fprintf(stderr, "wordlace: unknown option '%s' (see --help)\n", argv[i]);
             return false;
@@ -160,7 +181,7 @@ int RunHeadless(const Options& options) {
     std::ifstream file;
     std::istream* in = nullptr;
     if (!OpenScript(options, file, in)) return 2;
-    std::unique_ptr<Platform::HeadlessBackend> backend = Platform::HeadlessBackend::Create();
+    std::unique_ptr<Platform::HeadlessBackend> backend = Platform::HeadlessBackend::Create(options.width, options.height);
     Platform::HeadlessAudio audio;
     if (!backend) {
         std::fprintf(stderr, "wordlace: cannot start the headless renderer\n");
@@ -202,6 +223,7 @@ int RunWindow(const Options& options) {
     // Audio only once there is a window: without one, the one line above is all that is said.
     std::unique_ptr<Platform::SdlAudio> audio = Platform::SdlAudio::Create();
     if (!OpenStorage(options, backend.get())) return 0;
+    backend->UsePlacementFile(Platform::WindowPlacement::DefaultFile());
     if (!StartScene(options)) return 2;
     const int status = options.script.empty() ? backend->Run() : RunWindowScript(*backend, options);
     App::ShutDownDesktopServices();

@@ -34,6 +34,9 @@ public:
     virtual void StopTextInput() = 0;
     // Brings the game's window to the front (another start of the game asked); nothing without one.
     virtual void RaiseWindow() {}
+    // Puts the window where file says it was last (size, position, full
+    // screen) and keeps its place there when the game ends; nothing without a window.
+    virtual void UsePlacementFile(const std::string&) {}
 
     // Installs the scene's frame hooks, the current renderer and app control.
     void Install();

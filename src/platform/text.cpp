@@ -1,5 +1,8 @@
 #include "platform/text.h"
 
+#include "platform/look.h"
+
+#include <algorithm>
 #include <cmath>
 
 #include "platform/culture.h"
@@ -70,6 +73,13 @@ bool LiesInside(const TextLayout& layout, Vector2 box) {
 
 } // namespace
 
+Color Text::HighContrastOf(Color c) {
+    // Dark text goes black and light text white, so it stands apart from its ground.
+    const float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    const Color pure = luminance < 0.6f ? Color::Black() : Color::White();
+    return pure.WithAlpha(std::max(c.a, std::min(1.0f, c.a * 1.6f)));
+}
+
 bool Text::Fits() const { return !layoutValid_ || LiesInside(layout_, layoutBox_); }
 
 std::unique_ptr<Component> Text::Clone() const {
@@ -117,17 +127,25 @@ TextLayout Text::LayoutAt(FontService& fonts, float size, float scale, Vector2 b
 }
 
 const TextLayout& Text::LayoutFor(FontService& fonts, float scale, Vector2 boxSize) {
-    if (layoutValid_ && scale == layoutScale_ && boxSize == layoutBox_) return layout_;
+    const float grow = Look::textScale();
+    if (layoutValid_ && scale == layoutScale_ && boxSize == layoutBox_ && grow == layoutGrow_) return layout_;
     layoutScale_ = scale;
     layoutBox_ = boxSize;
+    layoutGrow_ = grow;
     layoutValid_ = true;
-    fittedSize_ = size_;
-    layout_ = LayoutAt(fonts, size_, scale, boxSize);
-    if (minSize_ <= 0 || minSize_ >= size_ || Fits()) return layout_;
+    // Larger text where the box has room for it; best fit may still shrink it.
+    const float wanted = size_ * grow;
+    fittedSize_ = wanted;
+    layout_ = LayoutAt(fonts, wanted, scale, boxSize);
+    if (minSize_ <= 0 && grow != 1 && !Fits()) {
+        fittedSize_ = size_;
+        layout_ = LayoutAt(fonts, size_, scale, boxSize);
+    }
+    if (minSize_ <= 0 || minSize_ >= wanted || Fits()) return layout_;
     // Shrink one unit at a time; sizes that keep to fitLines lines first, then any that fit.
     const float step = 1;
     for (const bool keepLines : {fitLines_ > 0, false}) {
-        for (float size = size_ - step; size >= minSize_ - 0.01f; size -= step) {
+        for (float size = wanted - step; size >= minSize_ - 0.01f; size -= step) {
             TextLayout trial = LayoutAt(fonts, size, scale, boxSize);
             if (LiesInside(trial, boxSize) && (!keepLines || trial.lineCount <= fitLines_)) {
                 layout_ = std::move(trial);
@@ -153,8 +171,9 @@ const TextLayout& Text::UpdateLayout() {
 
 void Text::Draw(const DrawContext& context) {
     if (text_.empty()) return;
-    const Color c = drawColor(context.alpha);
+    Color c = drawColor(context.alpha);
     if (c.a <= 0) return;
+    if (Look::highContrast()) c = HighContrastOf(c);
     const float scale = Screen::canvasScale() * context.toWorld.scale.y;
     const Rect& world = context.worldRect;
     const Vector2 box{std::round(world.width * Screen::canvasScale()), std::round(world.height * Screen::canvasScale())};

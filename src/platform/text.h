@@ -49,6 +49,8 @@ public:
 
     // The size the text was last laid out at (below size() when best fit shrank it).
     float fittedSize() const { return fittedSize_; }
+    // The colour a text of colour c is drawn in with the high-contrast look.
+    static Color HighContrastOf(Color c);
     // Whether the last layout lies inside the label's box (true before any layout).
     bool Fits() const;
 
@@ -83,6 +85,7 @@ private:
     float fittedSize_ = 0;
     bool layoutValid_ = false;
     float layoutScale_ = 0;
+    float layoutGrow_ = 1;  // Look::textScale() the layout was made for
     Vector2 layoutBox_{-1, -1};
 };
 

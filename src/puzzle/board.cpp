@@ -21,6 +21,9 @@ constexpr Vector2 kLabelRaised{0, 15};
 constexpr Vector2 kLabelRest{0, 0};
 constexpr Vector2 kFocusLow{0, -2};
 constexpr Vector2 kFocusHigh{0, 5};
+// The clue number: brown on the light cells, pale on a solved cell's green.
+constexpr Platform::Color kNumberOnLight{0.541f, 0.353f, 0.169f, 1};
+constexpr Platform::Color kNumberOnDark{0.93f, 0.97f, 0.9f, 1};
 
 void Show(Platform::Image* image, bool shown) {
     if (image) image->node()->SetActive(shown);
@@ -56,6 +59,7 @@ void Block::HideAll() {
     for (Platform::Image* image : {m_box1, m_box2, m_select, m_answer, m_focus1, m_focus2, m_coin, m_coin_bg}) {
         Show(image, false);
     }
+    if (m_WrongMark) m_WrongMark->SetActive(false);
     if (m_Text) {
         m_Text->node()->SetActive(false);
         m_Text->SetText("");
@@ -70,14 +74,31 @@ void Block::ShowLetter(const std::string& text, Vector2 at) {
     m_Text->node()->SetAnchoredPosition(at);
 }
 
+void Block::ShowNumber(int number) {
+    if (!m_Number) return;
+    m_Number->node()->SetActive(number > 0);
+    m_Number->SetText(number > 0 ? std::to_string(number) : std::string());
+}
+
+void Block::TintNumber(bool onDark) {
+    if (m_Number) m_Number->SetColor(onDark ? kNumberOnDark : kNumberOnLight);
+}
+
+void Block::ShowCursor(bool shown) {
+    if (m_Cursor && m_Cursor->activeSelf() != shown) m_Cursor->SetActive(shown);
+}
+
 void Block::SetNone() {
     HideAll();
+    ShowNumber(0);
+    ShowCursor(false);
     Show(m_box1, true);
     m_State = State::None;
 }
 
 void Block::SetQuestionState() {
     HideAll();
+    TintNumber(false);
     Show(m_box2, true);
     Show(m_coin_bg, hasCoin);
     node()->SetSiblingIndex(idx);
@@ -107,6 +128,8 @@ void Block::SetSelectState(const std::string& inputText) {
 
 void Block::SetDoneState() {
     HideAll();
+    ShowCursor(false);
+    TintNumber(true);
     Show(m_answer, true);
     ShowLetter(answerText, kLabelRest);
     Show(m_coin, hasCoin);
@@ -124,8 +147,10 @@ void Block::Refresh() {
 }
 
 void Block::SetWrongLook(bool wrong) {
-    // A red tint over the entry's orange; the white letter stays readable on it.
+    // A red tint over the entry's orange, and a cross in its corner; the white
+    // letter stays readable on it.
     if (m_select) m_select->SetColor(wrong ? Platform::Color{1.0f, 0.42f, 0.42f, 1.0f} : Platform::Color::White());
+    if (m_WrongMark) m_WrongMark->SetActive(wrong);
 }
 
 void Block::RevertCoin() {
@@ -207,6 +232,13 @@ Base* Base::Init(int row_cnt) {
         block->Bind(binder, false);
         block->m_Text = label->GetComponentInChildren<Platform::Text>(true);
         blocks[i] = block;
+    }
+    for (Block* block : blocks) {
+        Platform::Node* label = block->m_Text ? block->m_Text->node()->parent() : nullptr;
+        Platform::Node* number = label ? label->Find("m_Number") : nullptr;
+        block->m_Number = number ? number->GetComponent<Platform::Text>() : nullptr;
+        block->m_Cursor = label ? label->Find("m_Cursor") : nullptr;
+        block->m_WrongMark = label ? label->Find("m_WrongMark") : nullptr;
     }
     for (size_t i = 0; i < blocks.size(); ++i) {
         Block* block = blocks[i];

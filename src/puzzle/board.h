@@ -11,7 +11,9 @@
 //     m_GridLayout    grid of N columns; holds the cells; N x N is m_Count
 //       block (0)     Block, the template cell (and cell 0): button + images
 //     Labels          grid laid out like the cells; holds the letter labels
-//       blockTxt (0)  the template label; its child m_Text is cell 0's letter
+//       blockTxt (0)  the template label; its child m_Text is cell 0's letter,
+//                     m_Number the clue number in its corner, m_Cursor the
+//                     current cell's outline, m_WrongMark a wrong entry's mark
 //
 // Init copies the template cell and label until there are m_Count of each,
 // named "block ({0})" and "blockTxt ({0})". The labels sit in their own layer
@@ -42,6 +44,12 @@ public:
 
     int idx = 0;
     Platform::Text* m_Text = nullptr;
+    // The small clue number of a cell that starts a word (beside m_Text).
+    Platform::Text* m_Number = nullptr;
+    // The outline of the current cell and the mark of a wrong entry, so the
+    // states differ by shape as well as by colour (beside m_Text).
+    Platform::Node* m_Cursor = nullptr;
+    Platform::Node* m_WrongMark = nullptr;
     Platform::Image* m_box1 = nullptr;
     Platform::Image* m_box2 = nullptr;
     Platform::Image* m_select = nullptr;
@@ -59,6 +67,10 @@ public:
     Block* up = nullptr;
     bool hasCoin = false;
 
+    // Shows the clue number in the cell's corner; 0 shows none.
+    void ShowNumber(int number);
+    // The outline of the cell the next letter goes into.
+    void ShowCursor(bool shown);
     void SetNone();
     void SetQuestionState();
     // Also starts the bobbing of m_focus2 (Co_AnswerFx).
@@ -89,6 +101,7 @@ protected:
 
 private:
     void HideAll();
+    void TintNumber(bool onDark);
     void ShowLetter(const std::string& text, Platform::Vector2 at);
     void StartAnswerFx();
 

@@ -220,6 +220,7 @@ void Engine::CreateGridCells() {
                 block->SetQuestionState();
                 block->answerText = LetterText(cell.correctCharacter);
                 block->questionNumber = cell.isNumbered ? cell.number : 0;
+                block->ShowNumber(block->questionNumber);
             }
         }
     }

@@ -164,8 +164,20 @@ void UIController::Update() {
     Platform::AppControl::Current().SetScreenSaverAllowed(PopupManager::GetPopupCount() > 0);
     // A tap on a cell discards the entries of the word it leaves: undo follows.
     if (m_RevertBtnObj && m_RevertBtnObj->activeSelf() && !Engine::IsAvailableRevert()) HideRevertHtn();
+    MoveCursor();
     if (!IsIngamePlaying() || PopupManager::GetPopupCount() > 0) return;
     HandleKeys();
+    // The keys may have moved the current cell; its outline follows in the same frame.
+    MoveCursor();
+}
+
+void UIController::MoveCursor() {
+    Block* current = IsIngamePlaying() ? Engine::GetCurrentBlock() : nullptr;
+    if (current && current->m_State == Block::State::Done) current = nullptr;
+    if (cursorBlock_ && cursorBlock_ != current) cursorBlock_->ShowCursor(false);
+    cursorBlock_ = current;
+    // Also after a new stage hid every outline; showing a shown one changes nothing.
+    if (current) current->ShowCursor(true);
 }
 
 void UIController::OnDisable() { Platform::AppControl::Current().SetScreenSaverAllowed(true); }

@@ -166,6 +166,8 @@ private:
     Base* BoardOf(EBASE_CNT base) const;
     Platform::Node* LayerOf(EBASE_CNT base) const;
     void LayoutAnswerButtons(int shown);
+    // The current cell's outline follows the engine's current cell.
+    void MoveCursor();
 
     EngineView engineView_;
     Platform::Button* m_HintButton = nullptr;
@@ -176,6 +178,7 @@ private:
     Platform::RoutineHandle moveRoutine_;
     Platform::RoutineHandle shakeRoutine_;
     Platform::RoutineHandle answerShakeRoutine_;
+    Block* cursorBlock_ = nullptr;
     int resultShowing_ = 0;
     std::function<void()> missionCallback_;
     bool missionRunning_ = false;

@@ -101,7 +101,9 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
     player.Key("space");
     const std::vector<int> switched = player.Word();
     EXPECT_TRUE(Contains(switched, current));
-    if (crossing && stacked) EXPECT_NE(switched, first);
+    if (crossing && stacked) {
+        EXPECT_NE(switched, first);
+    }
     player.Key("space");
     EXPECT_EQ(player.Word(), first) << "a second Space comes back";
 
@@ -115,7 +117,7 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
         break;
     }
 
-    // Every arrow leads to the cell the rule names (or stays when there is none).
+    // Each arrow leads to the cell the rule names (or stays when there is none).
     int words = 0, arrowMoves = 0;
     const char* const arrows[] = {"right", "down", "left", "up"};
     const int steps[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
@@ -126,8 +128,14 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
             ASSERT_EQ(app.Ask("wait 2"), "ok");
             break;
         }
-        const int a = guard % 4;
-        const int target = player.ExpectedTarget(word, steps[a][0], steps[a][1]);
+        // The first arrow, from a turning start, that has somewhere to go; else one that has not.
+        int a = guard % 4;
+        int target = -1;
+        for (int k = 0; k < 4 && target < 0; ++k) {
+            a = (guard + k) % 4;
+            target = player.ExpectedTarget(word, steps[a][0], steps[a][1]);
+        }
+        if (target < 0) a = guard % 4;
         player.Key(arrows[a]);
         const std::vector<int> moved = player.Word();
         if (target < 0) {

@@ -16,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/sdl/software_renderer.h"
+#include "platform/window_placement.h"
 
 namespace Platform {
 namespace {
@@ -82,6 +83,7 @@ public:
         SetScreenSaverAllowed(true);
     }
     ~WindowBackend() override {
+        SavePlacement();
         MainThreadQueue::SetWaker(nullptr);
         Uninstall();
         renderer_.reset();
@@ -156,8 +158,26 @@ public:
     bool fullScreen() const override {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    void Quit() override { quit_ = true; }
+    void Quit() override {
+        quit_ = true;
+        SavePlacement();
+    }
     bool QuitRequested() const override { return quit_; }
+
+    void UsePlacementFile(const std::string& file) override {
+        placementFile_ = file;
+        TrackPlacement();
+        const std::optional<WindowPlacement> saved = WindowPlacement::Load(file);
+        if (!saved) return;
+        SDL_SetWindowSize(window_, saved->width, saved->height);
+        // A place on a screen that is gone (unplugged, resized) keeps the window centred.
+        if (OnADisplay(saved->x, saved->y)) SDL_SetWindowPosition(window_, saved->x, saved->y);
+        else SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        TrackPlacement();
+        if (saved->fullScreen) SetFullScreen(true);
+        UpdateSize();
+    }
+
     void SetScreenSaverAllowed(bool allowed) override {
         AppControl::SetScreenSaverAllowed(allowed);
         if (allowed == (SDL_IsScreenSaverEnabled() == SDL_TRUE)) return;
@@ -230,6 +250,34 @@ private:
         FrameLoop::RequestFrame();
     }
 
+    // The windowed size and place, kept while the window is not full screen.
+    void TrackPlacement() {
+        if (fullScreen()) return;
+        SDL_GetWindowPosition(window_, &placement_.x, &placement_.y);
+        SDL_GetWindowSize(window_, &placement_.width, &placement_.height);
+    }
+
+    void SavePlacement() {
+        if (placementFile_.empty() || placement_.width <= 0 || placement_.height <= 0) return;
+        WindowPlacement placement = placement_;
+        placement.fullScreen = fullScreen();
+        if (placement == saved_) return;
+        if (placement.Save(placementFile_)) saved_ = placement;
+    }
+
+    static bool OnADisplay(int x, int y) {
+        // The title bar's start must be on some screen for the window to be reachable.
+        constexpr int kGrip = 40;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+            if (x + kGrip >= bounds.x && x + kGrip < bounds.x + bounds.w && y >= bounds.y && y + kGrip < bounds.y + bounds.h) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Window points to output pixels (they differ on high-density screens).
     Vector2 ToWorld(float x, float y) const {
         int ww = 1, wh = 1;
@@ -250,7 +298,11 @@ private:
         case SDL_QUIT: Quit(); break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSize(); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                UpdateSize();
+                TrackPlacement();
+                break;
+            case SDL_WINDOWEVENT_MOVED: TrackPlacement(); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: AppFocus::Notify(true); break;
             case SDL_WINDOWEVENT_FOCUS_LOST: AppFocus::Notify(false); break;
             case SDL_WINDOWEVENT_HIDDEN:
@@ -324,6 +376,9 @@ private:
     bool showAll_ = true;
     bool surfaceErrorLogged_ = false;
     bool quit_ = false;
+    std::string placementFile_;
+    WindowPlacement placement_;
+    WindowPlacement saved_;
 };
 
 } // namespace
