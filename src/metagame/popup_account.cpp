@@ -2,6 +2,7 @@
 
 #include "app/wordlace.h"
 #include "data/extension_method.h"
+#include "platform/button.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "ui/sound_manager.h"
@@ -19,6 +20,13 @@ void PopupAccount::Bind() {
     OnButton("OnMakeCode", [this] { OnMakeCode(); });
     OnButton("OnRedeem", [this] { OnRedeem(); });
     OnButton("OnClearCode", [this] { OnClearCode(); });
+}
+
+Platform::Button* PopupAccount::DefaultButton() const {
+    if (typed_.size() == kCodeLetters && !busy_) {
+        if (auto* redeem = FindUnder<Platform::Button>("OnRedeem")) return redeem;
+    }
+    return Popup::DefaultButton();
 }
 
 std::string PopupAccount::Grouped(const std::string& letters) {

@@ -30,6 +30,8 @@ public:
     void OnClearCode();
 
     void Bind() override;
+    // Return redeems a whole typed code; otherwise it closes, as for any popup.
+    Platform::Button* DefaultButton() const override;
 
     // ABCD-EFGH-JKLM for the letters typed so far.
     static std::string Grouped(const std::string& letters);
