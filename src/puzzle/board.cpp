@@ -21,7 +21,7 @@ constexpr Vector2 kLabelRaised{0, 15};
 constexpr Vector2 kLabelRest{0, 0};
 constexpr Vector2 kFocusLow{0, -2};
 constexpr Vector2 kFocusHigh{0, 5};
-// The clue number: brown on the light cells, pale on a solved cell's green.
+// The clue number: brown on the light cells, pale on an entry's orange and a solved cell's green.
 constexpr Platform::Color kNumberOnLight{0.541f, 0.353f, 0.169f, 1};
 constexpr Platform::Color kNumberOnDark{0.93f, 0.97f, 0.9f, 1};
 
@@ -107,6 +107,7 @@ void Block::SetQuestionState() {
 
 void Block::SetFocusState() {
     HideAll();
+    TintNumber(false);
     Show(m_box2, true);
     Show(m_focus1, true);
     Show(m_focus2, true);
@@ -118,6 +119,7 @@ void Block::SetFocusState() {
 
 void Block::SetSelectState(const std::string& inputText) {
     HideAll();
+    TintNumber(true);
     SetWrongLook(false);
     Show(m_select, true);
     ShowLetter(inputText, kLabelRaised);
