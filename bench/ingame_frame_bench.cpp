@@ -59,7 +59,9 @@ void BM_InGameFrame_720x1280(benchmark::State& state) { InGameFrame(state, 720, 
 void BM_InGameFrame_720x1280_RepaintAll(benchmark::State& state) { InGameFrame(state, 720, 1280, true); }
 // The same frame on a tiny surface: the scene's own work, nearly without pixels.
 void BM_InGameFrame_90x160(benchmark::State& state) { InGameFrame(state, 90, 160); }
-// Full screen at 1080p and 4K: the canvas letterboxed in a landscape output.
+// Full screen at 1080p and 4K: the canvas letterboxed in a landscape output,
+// with the clue list beside it (and at 1600x1000, a wide window).
+void BM_InGameFrame_1600x1000(benchmark::State& state) { InGameFrame(state, 1600, 1000); }
 void BM_InGameFrame_1920x1080(benchmark::State& state) { InGameFrame(state, 1920, 1080); }
 void BM_InGameFrame_3840x2160(benchmark::State& state) { InGameFrame(state, 3840, 2160); }
 void BM_InGameFrame_3840x2160_RepaintAll(benchmark::State& state) { InGameFrame(state, 3840, 2160, true); }
@@ -122,6 +124,7 @@ void BM_ColdStartProcess(benchmark::State& state) {
 BENCHMARK(BM_InGameFrame_720x1280)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrame_720x1280_RepaintAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrame_90x160)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InGameFrame_1600x1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrame_1920x1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrame_3840x2160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InGameFrame_3840x2160_RepaintAll)->Unit(benchmark::kMillisecond);

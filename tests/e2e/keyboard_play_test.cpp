@@ -1,7 +1,8 @@
 // The game played with the keyboard alone through the real binary: the title
 // started with Return, a 5x5 stage moved through with the arrows, Space and
 // Tab and filled by typing, the clear popups confirmed with Return, the focus
-// ring walked with Tab, and the list of keys opened with F1.
+// ring walked with Tab, and the list of keys opened with F1. On the way, the
+// current cell's outline and a wrong entry's mark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +108,11 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
     player.Key("space");
     EXPECT_EQ(player.Word(), first) << "a second Space comes back";
 
+    // The current cell is outlined, the others of its word not: a shape, not only a colour.
+    auto outlined = [&](int cell) { return app.Ask("active m_5x5/Labels/blockTxt (" + std::to_string(cell) + ")/m_Cursor"); };
+    EXPECT_EQ(outlined(first.front()), "true");
+    EXPECT_EQ(outlined(first.back()), "false");
+
     // A letter no button shows enters nothing.
     const auto buttons = AnswerButtons(app);
     for (char c = 'a'; c <= 'z'; ++c) {
@@ -119,6 +125,7 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
 
     // Each arrow leads to the cell the rule names (or stays when there is none).
     int words = 0, arrowMoves = 0;
+    bool sawWrong = false;
     const char* const arrows[] = {"right", "down", "left", "up"};
     const int steps[][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     for (int guard = 0; guard < 40 && !player.Cleared(); ++guard) {
@@ -144,12 +151,31 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
             EXPECT_TRUE(Contains(moved, target)) << arrows[a] << " from " << word.front() << " to " << target;
             arrowMoves += moved != word ? 1 : 0;
         }
+        if (!sawWrong && moved.size() >= 2) {
+            sawWrong = true;
+            // A wrong last letter: every entered cell carries the wrong mark until it is taken back.
+            const auto buttons = AnswerButtons(app);
+            const char right = letters[static_cast<size_t>(moved.back())];
+            char wrong = 0;
+            for (const auto& [letter, name] : buttons) {
+                if (std::tolower(static_cast<unsigned char>(letter)) != std::tolower(static_cast<unsigned char>(right))) wrong = letter;
+            }
+            ASSERT_NE(wrong, 0);
+            for (size_t i = 0; i + 1 < moved.size(); ++i) player.Type(moved[i]);
+            player.Key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(wrong)))));
+            const std::string mark = "m_5x5/Labels/blockTxt (" + std::to_string(moved.back()) + ")/m_WrongMark";
+            EXPECT_EQ(app.Ask("active " + mark), "true");
+            ASSERT_EQ(app.Ask("wait 1.05"), "ok");
+            EXPECT_EQ(app.Ask("active " + mark), "false");
+            EXPECT_EQ(outlined(moved.back()), "true") << "the taken-back cell is current again";
+        }
         player.SolveWord();
         ++words;
     }
     ASSERT_TRUE(player.Cleared());
     EXPECT_GE(words, 4);
     EXPECT_GE(arrowMoves, 2) << "the arrows changed the word at least twice";
+    EXPECT_TRUE(sawWrong);
 
     // The clear popups: Tab rings a button inside the one on top; Return presses until the title is back.
     player.Key("tab");
