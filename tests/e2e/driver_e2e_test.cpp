@@ -129,7 +129,7 @@ TEST(DriverRuns, AScriptFromAFileRunsToItsEnd) {
 TEST(DriverRuns, HelpListsTheOptions) {
     const RunResult r = RunWordlace({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--headless", "--script", "--data-dir", "--now", "--scene", "--help"}) {
+    for (const char* option : {"--headless", "--script", "--data-dir", "--now", "--scene", "--size", "--help"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }
@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(DriverRuns, BadStarts, ::testing::Values(
     BadStart{"headless_without_script", {"--headless"}, "--headless needs --script"},
     BadStart{"unknown_option", {"--fly"}, "unknown option '--fly'"},
     BadStart{"bad_now", {"--headless", "--script", "-", "--now", "tomorrow"}, "--now wants a date-time"},
-    BadStart{"missing_script", {"--headless", "--script", "/no/such/script"}, "cannot read the script"}),
+    BadStart{"missing_script", {"--headless", "--script", "/no/such/script"}, "cannot read the script"},
+    BadStart{"size_too_small", {"--headless", "--script", "-", "--size", "100x100"}, "--size wants WIDTHxHEIGHT"},
+    BadStart{"size_not_a_size", {"--headless", "--script", "-", "--size", "1600x1000px"}, "--size wants WIDTHxHEIGHT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
