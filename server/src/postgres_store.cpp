@@ -29,6 +29,7 @@ CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (id BIGSERIAL PRIMARY KEY, uid TEXT NOT NULL, name TEXT COLLATE "C" NOT NULL, day TEXT COLLATE "C" NOT NULL, time TEXT NOT NULL, parameters TEXT NOT NULL, received BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
+CREATE INDEX IF NOT EXISTS events_by_uid ON events (uid);
 CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT COLLATE "C" PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until BIGINT NOT NULL, used BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
 CREATE TABLE IF NOT EXISTS revocations (uid TEXT COLLATE "C" PRIMARY KEY, revoked BIGINT NOT NULL);
@@ -78,6 +79,8 @@ const std::map<std::string, std::string> kStatements = {
     {"insert_notification", "INSERT INTO notifications (topic, uid, payload, sent) VALUES ($1, $2, $3, $4) RETURNING id"},
     {"last_notification", "SELECT COALESCE(MAX(id), 0) FROM notifications"},
     {"insert_event", "INSERT INTO events (uid, name, day, time, parameters, received) VALUES ($1, $2, $3, $4, $5, $6)"},
+    {"event_bytes", "SELECT COALESCE(SUM(octet_length(name) + octet_length(time) + octet_length(parameters)), 0) "
+                    "FROM events WHERE uid = $1"},
     {"count_events", "SELECT day, name, COUNT(*) FROM events GROUP BY day, name ORDER BY day, name"},
     {"notifications_for", "SELECT n.id, n.topic, n.payload, n.sent FROM notifications n WHERE n.id > $1 AND "
                           "(n.uid = $2 OR EXISTS (SELECT 1 FROM push_subscriptions s "
@@ -282,6 +285,10 @@ public:
         t_.exec_prepared("insert_event", event.uid, event.name, event.day, event.time, event.parameters, received);
     }
 
+    std::int64_t EventBytes(const std::string& uid) override {
+        return t_.exec_prepared1("event_bytes", uid)[0].as<std::int64_t>();
+    }
+
     std::vector<EventCount> CountEvents() override {
         std::vector<EventCount> out;
         for (const auto& row : t_.exec_prepared("count_events")) {
@@ -340,12 +347,13 @@ public:
 
     std::string_view Name() const override { return "postgresql"; }
 
+    // Every read of the service is one statement, which is a snapshot of
+    // its own: without BEGIN and COMMIT around it, one round trip.
     void Read(const TxnWork& work) override {
         Run([&](pqxx::connection& connection) {
-            pqxx::read_transaction t(connection);
+            pqxx::nontransaction t(connection);
             PgTxn txn(t);
             work(txn);
-            t.commit();
         });
     }
 

@@ -78,8 +78,9 @@ const std::vector<Entry>& Entries() {
          }},
         {"postgres_url", "WORDLACE_SERVER_POSTGRES_URL", "(none)",
          "libpq connection string, e.g. \"host=db dbname=wordlace user=wordlace\"", TextSetter(&Settings::postgresUrl)},
-        {"postgres_connections", "WORDLACE_SERVER_POSTGRES_CONNECTIONS", "16", "PostgreSQL connections per process",
-         NumberSetter(&Settings::postgresConnections, 1, 1000)},
+        {"postgres_connections", "WORDLACE_SERVER_POSTGRES_CONNECTIONS", "as many as threads",
+         "PostgreSQL connections per process; a request thread waits for one when all are in use",
+         NumberSetter(&Settings::postgresConnections, 1, 1024)},
         {"token_lifetime", "WORDLACE_SERVER_TOKEN_LIFETIME", "3600", "seconds an ID token stays valid",
          NumberSetter(&Settings::tokenLifetime, 1, 86400)},
         {"max_body", "WORDLACE_SERVER_MAX_BODY", "1048576", "largest request body in bytes",
@@ -226,6 +227,10 @@ SettingsLoad LoadSettings(const std::vector<std::string>& args, const EnvLookup&
             return load;
         }
         settings.dataDir = *dir;
+    }
+    // Only request threads do storage work, so the pool follows their number.
+    if (settings.postgresConnections == 0) {
+        settings.postgresConnections = settings.threads;
     }
     if (settings.storage == "postgresql" && settings.postgresUrl.empty()) {
         load.error = "storage postgresql needs WORDLACE_SERVER_POSTGRES_URL";

@@ -19,7 +19,7 @@ struct Settings {
     std::string storage = "sqlite"; // or "postgresql"
     std::string sqliteSync = "normal"; // or "full": each SQLite commit on disk before its answer
     std::string postgresUrl;        // never logged (may hold a password)
-    int postgresConnections = 16;
+    int postgresConnections = 0;    // 0 until loaded: then as many as `threads`
     int tokenLifetime = 3600; // seconds an ID token is valid
     std::size_t maxBody = 1024 * 1024;
     int threads = 64;                // request threads; idle connections hold none

@@ -44,6 +44,7 @@ CREATE INDEX IF NOT EXISTS notifications_by_uid ON notifications (uid, id);
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEXT NOT NULL, name TEXT NOT NULL, day TEXT NOT NULL, time TEXT NOT NULL, parameters TEXT NOT NULL, received INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
+CREATE INDEX IF NOT EXISTS events_by_uid ON events (uid);
 CREATE TABLE IF NOT EXISTS campaigns (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, title TEXT NOT NULL, text TEXT NOT NULL, link TEXT NOT NULL, picture TEXT NOT NULL, seconds INTEGER NOT NULL, weight INTEGER NOT NULL, impressions INTEGER NOT NULL DEFAULT 0);
 INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until INTEGER NOT NULL, used INTEGER NOT NULL);
@@ -375,6 +376,13 @@ public:
         Query query(c_, "INSERT INTO events (uid, name, day, time, parameters, received) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         query.Bind(1, event.uid).Bind(2, event.name).Bind(3, event.day).Bind(4, event.time).Bind(5, event.parameters).Bind(6, received);
         query.Run();
+    }
+
+    std::int64_t EventBytes(const std::string& uid) override {
+        Query query(c_, "SELECT COALESCE(SUM(length(CAST(name AS BLOB)) + length(CAST(time AS BLOB)) + "
+                        "length(CAST(parameters AS BLOB))), 0) FROM events WHERE uid = ?1");
+        query.Bind(1, uid);
+        return query.Step() ? query.Int(0) : 0;
     }
 
     std::vector<EventCount> CountEvents() override {

@@ -121,6 +121,8 @@ public:
     virtual std::vector<Notification> NotificationsFor(const std::string& uid, std::int64_t after, int limit) = 0;
 
     virtual void InsertEvent(const StoredEvent& event, std::int64_t received) = 0;
+    // Bytes of a user's stored events: names, times and parameters.
+    virtual std::int64_t EventBytes(const std::string& uid) = 0;
     // The number of events per day and name, in day and name order.
     virtual std::vector<EventCount> CountEvents() = 0;
 
@@ -148,7 +150,9 @@ public:
     virtual ~Store() = default;
 
     virtual std::string_view Name() const = 0;
-    // Runs `work` on a consistent snapshot.
+    // Runs `work`, which only reads; each row operation of it sees a
+    // consistent snapshot (on PostgreSQL, not several together: a read of
+    // one operation is then one round trip).
     virtual void Read(const TxnWork& work) = 0;
     // Runs `work` in a transaction and returns once it is committed;
     // rethrows what `work` threw (nothing of it is kept). `lockPaths` are the

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,8 @@ namespace Platform {
 namespace {
 
 constexpr size_t kMaxUploadLines = 500;
+// A server asking for more than this is not believed: the events would wait too long.
+constexpr long kLongestRetryAfter = 3600;
 
 std::string SentFile(const std::string& journal) { return journal + ".sent"; }
 
@@ -156,10 +159,15 @@ void AnalyticsJournal::TryUpload() {
     request.body = body.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
     const HttpResponse response = SendHttp(request);
     if (!response.ok()) {
+        lastFailed_ = true;
+        if (response.retryAfterSeconds > 0) {
+            retryAt_ = lastTry_ + std::chrono::seconds(std::min(response.retryAfterSeconds, kLongestRetryAfter));
+        }
         Debug::LogWarningf("Analytics upload not accepted ({}); the events are kept for the next try",
                            response.error.empty() ? fmt::format("status {}", response.status) : response.error);
         return;
     }
+    lastFailed_ = false;
     WriteSentOffset(options_.path, end);
     unsentLines_ = 0;
 }
@@ -168,7 +176,7 @@ void AnalyticsJournal::Run() {
     const bool uploads = !options_.uploadUrl.empty();
     std::unique_lock lock(mutex_);
     while (true) {
-        const auto due = lastTry_ + options_.uploadEvery;
+        const auto due = std::max(lastTry_ + options_.uploadEvery, retryAt_);
         auto ready = [&] { return stopping_ || flushRequested_ || !queue_.empty(); };
         if (uploads) {
             changed_.wait_until(lock, due, ready);
@@ -182,9 +190,12 @@ void AnalyticsJournal::Run() {
         const bool stop = stopping_;
         lock.unlock();
         WriteLines(lines);
-        const bool timeToTry = unsentLines_ >= options_.batchLines || std::chrono::steady_clock::now() >= due;
+        const auto now = std::chrono::steady_clock::now();
+        // A full batch goes at once, but not again straight after a failure:
+        // then it waits for the next interval.
+        const bool timeToTry = (!lastFailed_ && unsentLines_ >= options_.batchLines) || now >= due;
         // At exit the lines stay in the journal for the next run's upload.
-        if (uploads && !stop && (flush || timeToTry)) TryUpload();
+        if (uploads && !stop && (flush || timeToTry) && now >= retryAt_) TryUpload();
         lock.lock();
         if (flush) {
             ++flushesDone_;

@@ -8,7 +8,8 @@
 // also posts the lines not yet sent, in batches, as {"events": [...]} with
 // the signed-in user's token; what was sent is remembered in a side file
 // (journal + ".sent"), so a failed upload is tried again later and nothing
-// is sent twice after a success.
+// is sent twice after a success. After a failure the next try waits for the
+// upload interval, and for as long as the server's Retry-After asks (429).
 #pragma once
 
 #include <chrono>
@@ -48,7 +49,7 @@ public:
     void SetUserProperty(const std::string& name, const std::string& value) override;
 
     // Writes every queued line and, with an upload address, tries one upload
-    // of what waits; returns when done (tests, exit).
+    // of what waits unless the server asked to wait; returns when done (tests, exit).
     void Flush();
 
     // The JSON line of one event (without the line feed).
@@ -72,6 +73,8 @@ private:
     bool stopping_ = false;
     size_t unsentLines_ = 0;
     std::chrono::steady_clock::time_point lastTry_;
+    std::chrono::steady_clock::time_point retryAt_; // no upload before this, not even on Flush
+    bool lastFailed_ = false;
     std::thread thread_;
 };
 

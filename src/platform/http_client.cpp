@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace Platform {
 namespace {
@@ -24,6 +26,17 @@ size_t AppendBody(char* data, size_t size, size_t count, void* out) {
     }
     body->text->append(data, size * count);
     return size * count;
+}
+
+// Retry-After as a number of seconds; the date form counts as none.
+long RetryAfterSeconds(CURL* handle) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(handle, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return 0;
+    const std::string_view text = header->value;
+    long seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds < 0) return 0;
+    return seconds;
 }
 
 void InitCurlOnce() {
@@ -72,6 +85,7 @@ HttpResponse SendHttp(const HttpRequest& request) {
         return response;
     }
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    response.retryAfterSeconds = RetryAfterSeconds(handle);
     return response;
 }
 

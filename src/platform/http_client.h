@@ -29,6 +29,7 @@ struct HttpResponse {
     std::string body;
     std::string error;      // the transport's error text; empty when an answer came
     bool tooLarge = false;  // cut off at the request's maxBodyBytes
+    long retryAfterSeconds = 0; // the answer's Retry-After in seconds; 0 when it gave none
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "platform/http_listener.h"
 #include "platform/json.h"
@@ -128,6 +129,45 @@ TEST_F(AnalyticsJournalTest, AFailedUploadKeepsTheBatchForTheNextTry) {
     ASSERT_TRUE(retry);
     ASSERT_EQ((*retry)["events"].size(), 2u);
     EXPECT_EQ((*retry)["events"][0]["name"], "first");
+}
+
+TEST_F(AnalyticsJournalTest, TooManyRequestsKeepsTheBatchAndWaitsAsLongAsTheServerAsks) {
+    HttpListener server;
+    server.SetStatus(429);
+    server.SetHeader("Retry-After", "1");
+    identity_ = {"u-1", "token-abc"};
+    AnalyticsJournal journal(Options(server.Url("/events")));
+    journal.LogEvent("first");
+    journal.Flush();
+    ASSERT_EQ(server.Received().size(), 1u);
+    server.SetStatus(200);
+    server.ClearHeaders();
+    journal.LogEvent("second");
+    journal.Flush(); // within the second the server asked for: not sent
+    EXPECT_EQ(server.Received().size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    journal.Flush();
+    journal.Flush();
+    const auto received = server.Received();
+    ASSERT_EQ(received.size(), 2u);
+    const auto retry = Platform::ParseJson(received[1].body);
+    ASSERT_TRUE(retry);
+    ASSERT_EQ((*retry)["events"].size(), 2u);
+    EXPECT_EQ((*retry)["events"][0]["name"], "first");
+    EXPECT_EQ((*retry)["events"][1]["name"], "second");
+}
+
+TEST_F(AnalyticsJournalTest, AfterAFailedUploadNewEventsDoNotRetryAtOnce) {
+    HttpListener server;
+    server.SetStatus(429); // without Retry-After: the upload interval holds
+    identity_ = {"u-1", "token-abc"};
+    AnalyticsJournalOptions options = Options(server.Url("/events"));
+    options.batchLines = 1;
+    AnalyticsJournal journal(options);
+    journal.LogEvent("first"); // a full batch: sent at once
+    ASSERT_EQ(server.WaitFor(1).size(), 1u);
+    for (int i = 0; i < 5; ++i) journal.LogEvent("more");
+    EXPECT_EQ(server.WaitFor(2, std::chrono::milliseconds(300)).size(), 1u) << "each new event retried the upload";
 }
 
 TEST_F(AnalyticsJournalTest, WithoutASignedInUserTheLinesWaitAndAreSentLater) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace PlatformTest {
@@ -31,6 +32,7 @@ public:
             std::lock_guard lock(mutex_);
             received_.push_back({req.method, req.path, req.body, req.headers});
             res.status = status_;
+            for (const auto& [name, value] : headers_) res.set_header(name, value);
             res.set_content("{}", "application/json");
             changed_.notify_all();
         });
@@ -50,6 +52,15 @@ public:
         std::lock_guard lock(mutex_);
         status_ = status;
     }
+    // A header for every answer from now on.
+    void SetHeader(const std::string& name, const std::string& value) {
+        std::lock_guard lock(mutex_);
+        headers_.emplace_back(name, value);
+    }
+    void ClearHeaders() {
+        std::lock_guard lock(mutex_);
+        headers_.clear();
+    }
     std::vector<ReceivedRequest> Received() {
         std::lock_guard lock(mutex_);
         return received_;
@@ -65,6 +76,7 @@ private:
     httplib::Server server_;
     int port_ = 0;
     int status_ = 200;
+    std::vector<std::pair<std::string, std::string>> headers_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<ReceivedRequest> received_;

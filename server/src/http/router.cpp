@@ -14,8 +14,14 @@ void LogRefusal(const HttpRequest& req, const Refusal& refusal) {
                refusal.caller.empty() ? "" : " - ", refusal.caller);
 }
 
-void Run(const Handler& handler, HttpRequest& req, HttpResponse& res) {
+bool Writes(std::string_view method) { return method != "GET" && method != "HEAD"; }
+
+void Run(const Handler& handler, const std::function<void(const HttpRequest&)>& writeCheck, HttpRequest& req,
+         HttpResponse& res) {
     try {
+        if (writeCheck && Writes(req.method)) {
+            writeCheck(req);
+        }
         handler(req, res);
         return;
     } catch (const Refusal& refusal) {
@@ -47,6 +53,8 @@ void Router::Add(std::string method, std::string pattern, Handler handler) {
     routes_.push_back(std::move(route));
 }
 
+void Router::SetWriteCheck(std::function<void(const HttpRequest&)> check) { writeCheck_ = std::move(check); }
+
 bool Router::Matches(const Route& route, std::string_view path) {
     if (!route.wildcard) {
         return path == route.prefix;
@@ -65,7 +73,7 @@ void Router::Dispatch(HttpRequest& req, HttpResponse& res) const {
             if (route.wildcard) {
                 req.capture = req.path.substr(route.prefix.size(), req.path.size() - route.prefix.size() - route.suffix.size());
             }
-            Run(route.handler, req, res);
+            Run(route.handler, writeCheck_, req, res);
             return;
         }
         if (allow.find(route.method) == std::string::npos) {

@@ -20,10 +20,18 @@
 // {"error": reason}, logs it without tokens, and adds WWW-Authenticate to a
 // 401 and Retry-After when the refusal names one. A StorageError answers
 // 503. Handlers run on worker threads and may block on storage.
+//
+// Every route of a method other than GET and HEAD passes the router's write
+// check before its handler: a signed-in user who writes faster than the
+// `user_write_rate` setting gets 429 with Retry-After (AddAllRoutes sets it
+// up), so a new group's POST, PUT and DELETE routes are limited without a
+// line of their own. A handler that stores per-user data also keeps to the
+// user's byte quota (tree_routes.cpp and event_routes.cpp show how).
 #pragma once
 
 #include "http/http_message.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +50,9 @@ using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
 class Router {
 public:
     void Add(std::string method, std::string pattern, Handler handler);
+    // Runs before every handler of a method other than GET and HEAD; it
+    // refuses by throwing a Refusal.
+    void SetWriteCheck(std::function<void(const HttpRequest&)> check);
 
     // Runs the route of `req` (setting req.capture), or answers 404 for an
     // unknown path and 405 with Allow for a known path and another method.
@@ -59,6 +70,7 @@ private:
     static bool Matches(const Route& route, std::string_view path);
 
     std::vector<Route> routes_;
+    std::function<void(const HttpRequest&)> writeCheck_;
 };
 
 // {"error": reason} with `status`, and the headers that status calls for.

@@ -1,6 +1,6 @@
 // Analytics events from the game: POST /events stores a signed-in user's
-// batch under that user; GET /events/counts gives the operator the number
-// of events per day and name.
+// batch under that user, within the user's write rate and quota;
+// GET /events/counts gives the operator the number of events per day and name.
 #include "routes/route_groups.h"
 
 #include <cctype>
@@ -75,9 +75,16 @@ void AddEventRoutes(Router& router, RouteContext& context) {
         const Caller caller = context.Require(req, Role::User);
         const std::vector<StoredEvent> events = EventsOf(ParseObjectBody(req), caller);
         const std::int64_t received = Now();
-        context.store.Write({}, [&](StoreTxn& txn) {
+        // A user's events have an allowance of their own, as large as the
+        // tree's, so analytics never take a player's room for their data.
+        // Two uploads of one user take turns, so both cannot slip past it.
+        const auto quota = static_cast<std::int64_t>(context.settings.userQuota);
+        context.store.Write({"#events/" + caller.uid}, [&](StoreTxn& txn) {
             for (const StoredEvent& event : events) {
                 txn.InsertEvent(event, received);
+            }
+            if (txn.EventBytes(caller.uid) > quota) {
+                throw context.OverQuota(caller);
             }
         });
         SendJson(res, Json{{"stored", events.size()}}.dump());

@@ -16,13 +16,23 @@ std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void RouteContext::LimitWrites(const Caller& caller) {
+void RouteContext::LimitWrites(const HttpRequest& req) {
+    Caller caller;
+    try {
+        caller = Identify(req);
+    } catch (const Refusal&) {
+        return;
+    }
     if (caller.role != Role::User) {
         return;
     }
     if (const int wait = userWrites_.Take(caller.uid, SteadyMs()); wait > 0) {
         throw Refusal{429, "too many writes; try again later", Describe(caller), wait};
     }
+}
+
+Refusal RouteContext::OverQuota(const Caller& caller) const {
+    return {413, fmt::format("over the storage quota of {} bytes per user", settings.userQuota), Describe(caller)};
 }
 
 void RouteContext::LimitSignUps(const HttpRequest& req) {

@@ -36,9 +36,12 @@ public:
     // goes to *caller when given.
     TreePath TreePathFor(const HttpRequest& req, Verb verb, Caller* caller = nullptr) const;
 
-    // 429 with Retry-After when a user writes faster than the setting;
-    // the operator is not limited.
-    void LimitWrites(const Caller& caller);
+    // The router's write check: 429 with Retry-After when a signed-in user
+    // writes faster than the setting. Anyone else passes (the operator is
+    // not limited; a bad token is the route's to refuse).
+    void LimitWrites(const HttpRequest& req);
+    // The 413 for a user who would keep more than the `user_quota` setting.
+    Refusal OverQuota(const Caller& caller) const;
     // 429 with Retry-After when one client address signs up too often.
     void LimitSignUps(const HttpRequest& req);
 

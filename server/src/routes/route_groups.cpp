@@ -3,6 +3,7 @@
 namespace OnlineService {
 
 void AddAllRoutes(Router& router, RouteContext& context) {
+    router.SetWriteCheck([&context](const HttpRequest& req) { context.LimitWrites(req); });
     AddTreeRoutes(router, context);
     AddAuthRoutes(router, context);
     AddTransferRoutes(router, context);

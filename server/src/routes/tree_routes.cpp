@@ -10,8 +10,6 @@ namespace {
 constexpr std::size_t kStreamAbove = 64 * 1024;
 constexpr std::size_t kStreamPiece = 64 * 1024;
 
-std::string QuotaReason(std::size_t quota) { return "over the storage quota of " + std::to_string(quota) + " bytes per user"; }
-
 } // namespace
 
 void AddTreeRoutes(Router& router, RouteContext& context) {
@@ -30,7 +28,6 @@ void AddTreeRoutes(Router& router, RouteContext& context) {
     router.Add("PUT", "/*.json", [&context](const HttpRequest& req, HttpResponse& res) {
         Caller caller;
         const TreePath path = context.TreePathFor(req, Verb::Write, &caller);
-        context.LimitWrites(caller);
         std::optional<std::string> raw;
         if (!CheckBody(req.body).isNull) {
             raw = req.body;
@@ -38,7 +35,7 @@ void AddTreeRoutes(Router& router, RouteContext& context) {
         const std::size_t quota = context.settings.userQuota;
         const bool counted = caller.role == Role::User && raw;
         if (counted && raw->size() > quota) {
-            throw Refusal{413, QuotaReason(quota), Describe(caller)};
+            throw context.OverQuota(caller);
         }
         // A user's own record replaced whole is all that user keeps, so it
         // needs no count; below it, the subtree is counted after the write.
@@ -51,15 +48,13 @@ void AddTreeRoutes(Router& router, RouteContext& context) {
         context.store.Write({path.text}, [&](StoreTxn& txn) {
             WriteTree(txn, path, raw);
             if (!whole && txn.SubtreeBytes(userRoot) > static_cast<std::int64_t>(quota)) {
-                throw Refusal{413, QuotaReason(quota), Describe(caller)};
+                throw context.OverQuota(caller);
             }
         });
         SendJson(res, raw ? *raw : "null");
     });
     router.Add("DELETE", "/*.json", [&context](const HttpRequest& req, HttpResponse& res) {
-        Caller caller;
-        const TreePath path = context.TreePathFor(req, Verb::Remove, &caller);
-        context.LimitWrites(caller);
+        const TreePath path = context.TreePathFor(req, Verb::Remove);
         context.store.Write({path.text}, [&](StoreTxn& txn) { WriteTree(txn, path, std::nullopt); });
         SendJson(res, "null");
     });

@@ -67,6 +67,66 @@ TEST_F(QuotaTest, FastWritersAndSignUpsAreToldWhenToComeBack) {
     EXPECT_TRUE(answer.HasHeader("Retry-After: 20")) << answer.head;
 }
 
+// {"events": [...]} of `count` events whose parameters make about `bytes` each.
+std::string EventBatch(int count, std::size_t bytes = 40) {
+    nlohmann::json events = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        events.push_back({{"name", "hint"}, {"time", "2026-12-22T10:00:00"}, {"parameters", {{"pad", std::string(bytes, 'p')}}}});
+    }
+    return nlohmann::json{{"events", events}}.dump();
+}
+
+long EventsCounted(const ServerProcess& server) {
+    const auto counts = nlohmann::json::parse(server.Call("GET", "/events/counts", OperatorAuth()).body);
+    long total = 0;
+    for (const auto& row : counts["counts"]) {
+        total += row["count"].get<long>();
+    }
+    return total;
+}
+
+TEST_F(QuotaTest, EventUploadsShareTheUsersWriteRate) {
+    const Account user = SignIn();
+    RawConnection connection(server_.Port());
+    // Tree writes and uploads draw on one allowance.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(connection.Send(RawRequest("PUT", "/users/" + user.uid + ".json", user.Bearer(), std::to_string(i))));
+        ASSERT_EQ(connection.Next().Status(), 200);
+    }
+    RawAnswer answer;
+    int accepted = 0;
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(connection.Send(RawRequest("POST", "/events", user.Bearer(), EventBatch(1))));
+        answer = connection.Next();
+        if (answer.Status() != 200) {
+            break;
+        }
+        ++accepted;
+    }
+    EXPECT_EQ(answer.Status(), 429) << answer.head;
+    EXPECT_TRUE(answer.HasHeader("Retry-After: 1")) << answer.head;
+    EXPECT_GE(accepted, 10);
+    EXPECT_LT(accepted, 20);
+    EXPECT_EQ(EventsCounted(server_), accepted) << "a refused upload was kept";
+    // Another user has an allowance of their own.
+    const Account other = SignIn();
+    EXPECT_EQ(Post("/events", EventBatch(1), other.Bearer()).status, 200);
+}
+
+TEST_F(QuotaTest, AUsersEventsKeepToAnAllowanceOfTheirOwn) {
+    const Account user = SignIn();
+    // About 30 KB a batch: two fit in the 64 KiB, a third does not.
+    const std::string batch = EventBatch(10, 3000);
+    EXPECT_EQ(Post("/events", EventBatch(30, 3000), user.Bearer()).status, 413);
+    EXPECT_EQ(Post("/events", batch, user.Bearer()).status, 200);
+    EXPECT_EQ(Post("/events", batch, user.Bearer()).status, 200);
+    const Answer over = Post("/events", batch, user.Bearer());
+    EXPECT_EQ(over.status, 413) << over.body;
+    EXPECT_EQ(EventsCounted(server_), 20);
+    // The tree's quota is not used up by them.
+    EXPECT_EQ(Put("/users/" + user.uid + ".json", Blob(kQuota - 1024), user.Bearer()).status, 200);
+}
+
 TEST_F(QuotaTest, LargeReadsLeaveInPiecesAndArriveWhole) {
     const Account user = SignIn();
     std::string expected = "{";

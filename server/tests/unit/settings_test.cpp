@@ -62,6 +62,24 @@ TEST(Settings, BadValuesAreErrors) {
     EXPECT_TRUE(LoadSettings({"--help"}, FakeEnv({})).help);
 }
 
+TEST(Settings, PostgresConnectionsFollowTheThreadsUnlessSet) {
+    const struct {
+        std::map<std::string, std::string> env;
+        int connections;
+    } cases[] = {
+        {{}, 64},
+        {{{"WORDLACE_SERVER_THREADS", "128"}}, 128},
+        {{{"WORDLACE_SERVER_THREADS", "128"}, {"WORDLACE_SERVER_POSTGRES_CONNECTIONS", "40"}}, 40},
+    };
+    for (auto c : cases) {
+        c.env["HOME"] = "/h";
+        const SettingsLoad load = LoadSettings({}, FakeEnv(c.env));
+        ASSERT_TRUE(load.settings) << load.error;
+        EXPECT_EQ(load.settings->postgresConnections, c.connections);
+    }
+    EXPECT_FALSE(LoadSettings({}, FakeEnv({{"HOME", "/h"}, {"WORDLACE_SERVER_POSTGRES_CONNECTIONS", "0"}})).settings);
+}
+
 TEST(Settings, ShortOperatorKeyIsWarnedAbout) {
     const SettingsLoad load = LoadSettings({}, FakeEnv({{"HOME", "/h"}, {"WORDLACE_SERVER_OPERATOR_KEY", "q7Zp"}}));
     ASSERT_TRUE(load.settings);
