@@ -5,13 +5,29 @@
 # clients; one client's latency beside 2,000 idle and 200 slow-header
 # connections; PUT and GET on PostgreSQL (a throw-away cluster); the
 # server's peak memory.
+#
+# The machine is shared, so every server (ours, nginx, json-server) runs on
+# one fixed set of CPUs, the load generator on another and PostgreSQL on a
+# third: the ratios stay fair when other work disturbs the absolute figures.
 # Usage: compare.sh SERVER_BINARY LOADGEN_BINARY WORK_DIR [SECONDS]
+#   WORDLACE_BENCH_SERVER_CPUS (default 0-3), WORDLACE_BENCH_CLIENT_CPUS
+#   (4-7), WORDLACE_BENCH_DB_CPUS (8-11): taskset CPU lists.
 set -eu
 server=$1
 loadgen=$2
 work=$3
 seconds=${4:-5}
 json_server_version=0.17.4
+server_cpus=${WORDLACE_BENCH_SERVER_CPUS:-0-3}
+client_cpus=${WORDLACE_BENCH_CLIENT_CPUS:-4-7}
+db_cpus=${WORDLACE_BENCH_DB_CPUS:-8-11}
+on_server="taskset -c $server_cpus"
+on_db="taskset -c $db_cpus"
+# The load generator always runs on its own CPUs.
+loadgen_bin=$loadgen
+loadgen() { taskset -c "$client_cpus" "$loadgen_bin" "$@"; }
+server_cpu_count=$(taskset -c "$server_cpus" nproc)
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 "$(dirname "$0")/../../tools/install-deps" --bench || echo "could not install the bench's packages; rows that need them are skipped"
 mkdir -p "$work"
@@ -37,7 +53,7 @@ bench_env="WORDLACE_SERVER_MAX_CONNECTIONS_PER_ADDRESS=10000 WORDLACE_SERVER_USE
 start_ours() {
     name=$1
     shift
-    env $bench_env WORDLACE_SERVER_PORT=0 "$@" "$server" > "$run/$name.out" 2> "$run/$name.log" &
+    env $bench_env WORDLACE_SERVER_PORT=0 "$@" $on_server "$server" > "$run/$name.out" 2> "$run/$name.log" &
     ours_pid=$!
     for _ in $(seq 100); do
         grep -q "listening on" "$run/$name.out" && break
@@ -56,16 +72,14 @@ stop_ours() {
     ours_pid=""
 }
 
-echo "$(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg), ${seconds} s per row after 1 s warm-up"
+echo "$(nproc) CPUs, load $(load), ${seconds} s per row after 1 s warm-up"
+echo "servers on CPUs $server_cpus ($server_cpu_count), load generator on $client_cpus, PostgreSQL on $db_cpus"
 start_ours sqlite WORDLACE_SERVER_DATA_DIR="$run/data"
 
 echo
 echo "## against json-server"
+# Not a Debian package: used only when someone has put it in WORK_DIR.
 jsbin="$work/node_modules/.bin/json-server"
-if [ ! -x "$jsbin" ] && command -v npm > /dev/null; then
-    echo "installing json-server@$json_server_version into $work (npm)"
-    npm install --prefix "$work" --no-save --no-audit --no-fund "json-server@$json_server_version" > "$work/npm.log" 2>&1 || true
-fi
 if [ -x "$jsbin" ]; then
     # json-server answers PUT only for records that exist.
     {
@@ -76,27 +90,27 @@ if [ -x "$jsbin" ]; then
         done
         printf ']}\n'
     } > "$run/db.json"
-    theirs_port=$("$loadgen" free-port)
-    "$jsbin" --quiet --host 127.0.0.1 --port "$theirs_port" "$run/db.json" > "$run/theirs.log" 2>&1 &
+    theirs_port=$(loadgen free-port)
+    $on_server "$jsbin" --quiet --host 127.0.0.1 --port "$theirs_port" "$run/db.json" > "$run/theirs.log" 2>&1 &
     theirs_pid=$!
-    "$loadgen" wait "$theirs_port" || { echo "json-server did not start:"; cat "$run/theirs.log"; exit 1; }
+    loadgen wait "$theirs_port" || { echo "json-server did not start:"; cat "$run/theirs.log"; exit 1; }
     echo "node $(node --version), json-server $json_server_version"
-    "$loadgen" compare "$ours_port" "$theirs_port" "$seconds"
+    loadgen compare "$ours_port" "$theirs_port" "$seconds"
     kill "$theirs_pid"
     theirs_pid=""
 else
-    echo "json-server is not installed (needs node and npm; see $work/npm.log); skipped"
+    echo "json-server $json_server_version is not in $work/node_modules; skipped"
 fi
 
 echo
-echo "## against nginx"
+echo "## against nginx, load $(load)"
 if command -v nginx > /dev/null; then
     mkdir -p "$run/nginx/logs" "$run/nginx/www"
-    "$loadgen" record > "$run/nginx/www/record.json"
-    nginx_port=$("$loadgen" free-port)
+    loadgen record > "$run/nginx/www/record.json"
+    nginx_port=$(loadgen free-port)
     record=$(cat "$run/nginx/www/record.json")
     cat > "$run/nginx/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes $server_cpu_count;
 pid $run/nginx/nginx.pid;
 error_log $run/nginx/logs/error.log;
 events { worker_connections 4096; }
@@ -116,11 +130,11 @@ http {
     }
 }
 CONF
-    nginx -p "$run/nginx" -c "$run/nginx/nginx.conf" -g 'daemon off;' 2> "$run/nginx/logs/start.log" &
+    $on_server nginx -p "$run/nginx" -c "$run/nginx/nginx.conf" -g 'daemon off;' 2> "$run/nginx/logs/start.log" &
     nginx_pid=$!
-    "$loadgen" wait "$nginx_port" || { echo "nginx did not start:"; cat "$run/nginx/logs/"*; exit 1; }
-    echo "$(nginx -v 2>&1), worker_processes auto, access log off; ours with its access log on"
-    "$loadgen" versus "$ours_port" "$nginx_port" "$seconds"
+    loadgen wait "$nginx_port" || { echo "nginx did not start:"; cat "$run/nginx/logs/"*; exit 1; }
+    echo "$(nginx -v 2>&1), $server_cpu_count worker processes, access log off; ours with its access log on; load $(load)"
+    loadgen versus "$ours_port" "$nginx_port" "$seconds"
     kill "$nginx_pid"
     nginx_pid=""
 else
@@ -128,12 +142,12 @@ else
 fi
 
 echo
-echo "## from 1 to 256 clients"
-"$loadgen" scale "$ours_port" "$seconds"
+echo "## from 1 to 256 clients, load $(load)"
+loadgen scale "$ours_port" "$seconds"
 
 echo
-echo "## one client among idle and slow connections"
-"$loadgen" crowd "$ours_port" "$seconds"
+echo "## one client among idle and slow connections, load $(load)"
+loadgen crowd "$ours_port" "$seconds"
 stop_ours
 
 echo
@@ -147,16 +161,19 @@ if [ -x "$pg_bin/initdb" ]; then
     pg_data="$run/pg"
     mkdir -p "$pg_data"
     [ -n "$as_pg" ] && chown postgres "$pg_data"
-    pg_port=$("$loadgen" free-port)
+    pg_port=$(loadgen free-port)
     $as_pg "$pg_bin/initdb" -D "$pg_data" -A trust -U postgres -E UTF8 --locale=C > "$run/pg-init.log" 2>&1
-    $as_pg "$pg_bin/pg_ctl" -D "$pg_data" -l "$pg_data/server.log" -w -t 30 \
+    $on_db $as_pg "$pg_bin/pg_ctl" -D "$pg_data" -l "$pg_data/server.log" -w -t 30 \
         -o "-p $pg_port -k $pg_data -c listen_addresses=127.0.0.1 -c max_connections=300" start > /dev/null
     echo "PostgreSQL $("$pg_bin/postgres" --version | awk '{print $3}'), default durability (fsync, synchronous_commit on)"
     start_ours postgresql WORDLACE_SERVER_STORAGE=postgresql \
         WORDLACE_SERVER_POSTGRES_URL="host=127.0.0.1 port=$pg_port user=postgres dbname=postgres"
-    printf '| request | clients | wordlace-server req/s | p50 / p99 ms |\n|---|---|---|---|\n'
-    for mode in put get; do
-        printf '| %s 1 KB | 16 | %s |\n' "$mode" "$("$loadgen" run ours "$mode" "$ours_port" 16 "$seconds")"
+    echo "load $(load)"
+    printf '| request | clients | users | wordlace-server |\n|---|---|---|---|\n'
+    for users in 16 512; do
+        for mode in put get; do
+            printf '| %s 1 KB | 16 | %d | %s |\n' "$mode" "$users" "$(loadgen run ours "$mode" "$ours_port" 16 "$seconds" "$users")"
+        done
     done
     stop_ours
 else

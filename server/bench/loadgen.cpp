@@ -10,7 +10,9 @@
 //   wordlace-loadgen scale OUR_PORT SECONDS      PUT and GET at 1 to 256 clients
 //   wordlace-loadgen crowd OUR_PORT SECONDS      one client's latency, quiet and beside
 //                                                2,000 idle and 200 slow-header connections
-//   wordlace-loadgen run ours|json-server|nginx put|get PORT CLIENTS SECONDS   (one row)
+//   wordlace-loadgen run ours|json-server|nginx put|get PORT CLIENTS SECONDS [USERS]
+//                                                one row; against ours, USERS accounts
+//                                                (default one a client) taken in turn
 //
 // Against our server each client signs in and works on users/<uid>.json;
 // against json-server on /users/<n> (records 1..16 exist beforehand); against
@@ -30,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,9 +81,24 @@ struct Client {
     httplib::Headers headers;
     std::string path;
     std::string body;
+    // Further accounts this client writes in turn (paths and headers).
+    std::vector<std::pair<std::string, httplib::Headers>> more;
 };
 
-bool Prepare(Target target, int port, int index, Client& client) {
+// Signs in one more account on the client's connection: its record's path
+// and the header with its token.
+bool SignIn(httplib::Client& http, std::string& path, httplib::Headers& headers) {
+    const auto answer = http.Post("/auth/anonymous", "", "application/json");
+    if (!answer || answer->status != 200) {
+        return false;
+    }
+    const auto json = nlohmann::json::parse(answer->body);
+    path = "/users/" + json["uid"].get<std::string>() + ".json";
+    headers = {{"Authorization", "Bearer " + json["token"].get<std::string>()}};
+    return true;
+}
+
+bool Prepare(Target target, int port, int index, Client& client, int accounts) {
     client.http = std::make_unique<httplib::Client>("127.0.0.1", port);
     client.http->set_keep_alive(true);
     // Headers and body go out as two writes; without this, Nagle holds the
@@ -94,23 +112,35 @@ bool Prepare(Target target, int port, int index, Client& client) {
     }
     if (target == Target::JsonServer) {
         client.path = "/users/" + std::to_string(index + 1);
-    } else {
-        const auto answer = client.http->Post("/auth/anonymous", "", "application/json");
-        if (!answer || answer->status != 200) {
-            return false;
-        }
-        const auto json = nlohmann::json::parse(answer->body);
-        client.path = "/users/" + json["uid"].get<std::string>() + ".json";
-        client.headers = {{"Authorization", "Bearer " + json["token"].get<std::string>()}};
+    } else if (!SignIn(*client.http, client.path, client.headers)) {
+        return false;
     }
     const auto put = client.http->Put(client.path, client.headers, client.body, "application/json");
-    return put && put->status == 200;
+    if (!put || put->status != 200) {
+        return false;
+    }
+    for (int i = 1; i < accounts; ++i) {
+        auto& [path, headers] = client.more.emplace_back();
+        if (!SignIn(*client.http, path, headers)) {
+            return false;
+        }
+        const auto first = client.http->Put(path, headers, client.body, "application/json");
+        if (!first || first->status != 200) {
+            return false;
+        }
+    }
+    if (!client.more.empty()) {
+        client.more.emplace_back(client.path, client.headers);
+    }
+    return true;
 }
 
-Result Measure(Target target, Mode mode, int port, int concurrency, double seconds) {
+// `users` accounts in all, spread over the clients (at least one each).
+Result Measure(Target target, Mode mode, int port, int concurrency, double seconds, int users = 0) {
     std::vector<Client> clients(static_cast<std::size_t>(concurrency));
     for (int i = 0; i < concurrency; ++i) {
-        if (!Prepare(target, port, i, clients[static_cast<std::size_t>(i)])) {
+        const int accounts = target == Target::Ours ? std::max(1, (users + concurrency - 1 - i) / concurrency) : 1;
+        if (!Prepare(target, port, i, clients[static_cast<std::size_t>(i)], accounts)) {
             std::fprintf(stderr, "loadgen: could not set up client %d on port %d\n", i, port);
             return {};
         }
@@ -128,10 +158,13 @@ Result Measure(Target target, Mode mode, int port, int concurrency, double secon
                 if (mode == Mode::Put) {
                     SetRev(c.body, rev);
                 }
+                const auto* account = c.more.empty() ? nullptr : &c.more[rev % c.more.size()];
+                const std::string& ownPath = account ? account->first : c.path;
+                const httplib::Headers& headers = account ? account->second : c.headers;
                 const auto start = Clock::now();
-                const std::string& path = target == Target::Nginx && mode == Mode::Put ? kNginxPut : c.path;
-                const auto answer = mode == Mode::Put ? c.http->Put(path, c.headers, c.body, "application/json")
-                                                      : c.http->Get(path, c.headers);
+                const std::string& path = target == Target::Nginx && mode == Mode::Put ? kNginxPut : ownPath;
+                const auto answer = mode == Mode::Put ? c.http->Put(path, headers, c.body, "application/json")
+                                                      : c.http->Get(path, headers);
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 if (!measuring) {
                     continue;
@@ -343,14 +376,14 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "crowd") {
         return Crowd(std::stoi(args[1]), std::stod(args[2]));
     }
-    if (args.size() == 6 && args[0] == "run") {
-        const Result r = Measure(TargetNamed(args[1]), args[2] == "put" ? Mode::Put : Mode::Get,
-                                 std::stoi(args[3]), std::stoi(args[4]), std::stod(args[5]));
+    if ((args.size() == 6 || args.size() == 7) && args[0] == "run") {
+        const Result r = Measure(TargetNamed(args[1]), args[2] == "put" ? Mode::Put : Mode::Get, std::stoi(args[3]),
+                                 std::stoi(args[4]), std::stod(args[5]), args.size() == 7 ? std::stoi(args[6]) : 0);
         std::printf("%.0f req/s, p50 %.2f ms, p99 %.2f ms, %ld errors\n", r.Rate(), r.p50, r.p99, r.errors);
         return r.errors == 0 && r.requests > 0 ? 0 : 1;
     }
     std::fprintf(stderr, "usage: wordlace-loadgen free-port | wait PORT | record | compare OUR_PORT JSON_SERVER_PORT SECONDS\n"
                          "       wordlace-loadgen versus OUR_PORT NGINX_PORT SECONDS | scale OUR_PORT SECONDS | crowd OUR_PORT SECONDS\n"
-                         "       wordlace-loadgen run ours|json-server|nginx put|get PORT CLIENTS SECONDS\n");
+                         "       wordlace-loadgen run ours|json-server|nginx put|get PORT CLIENTS SECONDS [USERS]\n");
     return 2;
 }
