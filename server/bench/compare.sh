@@ -161,21 +161,30 @@ if [ -x "$pg_bin/initdb" ]; then
     pg_data="$run/pg"
     mkdir -p "$pg_data"
     [ -n "$as_pg" ] && chown postgres "$pg_data"
-    pg_port=$(loadgen free-port)
     $as_pg "$pg_bin/initdb" -D "$pg_data" -A trust -U postgres -E UTF8 --locale=C > "$run/pg-init.log" 2>&1
-    $on_db $as_pg "$pg_bin/pg_ctl" -D "$pg_data" -l "$pg_data/server.log" -w -t 30 \
-        -o "-p $pg_port -k $pg_data -c listen_addresses=127.0.0.1 -c max_connections=300" start > /dev/null
-    echo "PostgreSQL $("$pg_bin/postgres" --version | awk '{print $3}'), default durability (fsync, synchronous_commit on)"
-    start_ours postgresql WORDLACE_SERVER_STORAGE=postgresql \
-        WORDLACE_SERVER_POSTGRES_URL="host=127.0.0.1 port=$pg_port user=postgres dbname=postgres"
-    echo "load $(load)"
-    printf '| request | clients | users | wordlace-server |\n|---|---|---|---|\n'
-    for users in 16 512; do
-        for mode in put get; do
-            printf '| %s 1 KB | 16 | %d | %s |\n' "$mode" "$users" "$(loadgen run ours "$mode" "$ours_port" 16 "$seconds" "$users")"
+    # This machine's disk takes milliseconds for one synced write, which
+    # bounds commits at 16 clients; the second round, without fsync, shows
+    # what the service itself can do on PostgreSQL.
+    for durability in on off; do
+        pg_port=$(loadgen free-port)
+        $on_db $as_pg "$pg_bin/pg_ctl" -D "$pg_data" -l "$pg_data/server.log" -w -t 30 \
+            -o "-p $pg_port -k $pg_data -c listen_addresses=127.0.0.1 -c max_connections=300 -c fsync=$durability" start > /dev/null
+        if [ "$durability" = on ]; then
+            echo "PostgreSQL $("$pg_bin/postgres" --version | awk '{print $3}'), default durability (fsync, synchronous_commit on), load $(load)"
+        else
+            echo "PostgreSQL with fsync off (not for use: shows the service's own ceiling), load $(load)"
+        fi
+        start_ours postgresql WORDLACE_SERVER_STORAGE=postgresql \
+            WORDLACE_SERVER_POSTGRES_URL="host=127.0.0.1 port=$pg_port user=postgres dbname=postgres"
+        printf '| request | clients | users | wordlace-server |\n|---|---|---|---|\n'
+        for users in 16 512; do
+            for mode in put get; do
+                printf '| %s 1 KB | 16 | %d | %s |\n' "$mode" "$users" "$(loadgen run ours "$mode" "$ours_port" 16 "$seconds" "$users")"
+            done
         done
+        stop_ours
+        $as_pg "$pg_bin/pg_ctl" -D "$pg_data" -m fast -w stop > /dev/null
     done
-    stop_ours
 else
     echo "PostgreSQL server programs are not installed; skipped"
 fi

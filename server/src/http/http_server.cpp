@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -135,6 +138,69 @@ struct HttpServer::Impl {
     std::mutex sweepMutex;
     std::condition_variable sweepWake;
 
+    // Of the threads that have nothing to do, at most waiterLimit (the
+    // CPUs we may run on) wait in the epoll set; the others are parked,
+    // the latest on top. Events then go to threads that were busy a moment
+    // ago, and a crowd of idle threads woken in turn does not keep the
+    // scheduler busy; a parked thread is woken when the last waiter takes
+    // an event, so while threads are left one always watches the set.
+    struct Parked {
+        std::binary_semaphore go{0};
+    };
+    std::mutex gateMutex;
+    std::vector<Parked*> parked;
+    int waiters = 0;
+    int waiterLimit = WaiterLimit(options.waiters, options.threads);
+    bool gateOpen = false; // once stopping, nobody parks
+
+    static int WaiterLimit(int asked, int threads) {
+        if (asked <= 0) {
+            cpu_set_t cpus;
+            CPU_ZERO(&cpus);
+            asked = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? std::max(2, CPU_COUNT(&cpus)) : 4;
+        }
+        return std::clamp(asked, 1, std::max(1, threads));
+    }
+
+    void EnterWait(Parked& self) {
+        std::unique_lock lock(gateMutex);
+        if (gateOpen || waiters < waiterLimit) {
+            ++waiters;
+            return;
+        }
+        parked.push_back(&self);
+        lock.unlock();
+        self.go.acquire(); // whoever woke it counted it among the waiters
+    }
+
+    void LeaveWait() {
+        Parked* next = nullptr;
+        {
+            std::lock_guard lock(gateMutex);
+            if (--waiters == 0 && !parked.empty()) {
+                next = parked.back();
+                parked.pop_back();
+                ++waiters;
+            }
+        }
+        if (next) {
+            next->go.release();
+        }
+    }
+
+    void OpenGate() {
+        std::vector<Parked*> all;
+        {
+            std::lock_guard lock(gateMutex);
+            gateOpen = true;
+            all.swap(parked);
+            waiters += static_cast<int>(all.size());
+        }
+        for (Parked* p : all) {
+            p->go.release();
+        }
+    }
+
     ~Impl() {
         for (int fd : {listenFd, epollFd, stopFd}) {
             if (fd >= 0) {
@@ -218,13 +284,17 @@ struct HttpServer::Impl {
             const std::uint64_t one = 1;
             [[maybe_unused]] const ssize_t n = ::write(stopFd, &one, sizeof one);
         }
+        OpenGate(); // parked threads too must see the stop
         sweepWake.notify_all();
     }
 
     void Work() {
         epoll_event event{};
+        Parked self;
         while (true) {
+            EnterWait(self);
             const int n = ::epoll_wait(epollFd, &event, 1, -1);
+            LeaveWait();
             if (n < 0 && errno != EINTR) {
                 LogError("epoll_wait failed: {}", std::strerror(errno));
                 return;

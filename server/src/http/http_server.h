@@ -1,6 +1,8 @@
 // The HTTP/1.1 server under the router: one epoll set watched by a bounded
 // pool of threads. A connection holds a thread only while one of its
 // requests is answered, so idle and slow clients cost memory, not threads.
+// Of the idle threads only a few (one a CPU) wait on the set; the others
+// are parked until no thread is left waiting.
 //
 // Limits: connections in all and per client address (the excess is told
 // 503 and closed), a deadline for a request's head, one for its body, one
@@ -25,6 +27,7 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     int port = 0;
     int threads = 64;
+    int waiters = 0; // threads that wait on the sockets at once, the rest parked; 0: the CPUs we may run on
     std::size_t maxConnections = 10000;
     std::size_t maxConnectionsPerAddress = 256;
     int headTimeoutMs = 10000;
