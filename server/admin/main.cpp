@@ -10,6 +10,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -47,6 +49,11 @@ Commands:
       The server picks among a kind's campaigns by weight (default 1).
   ads list                      Shows the campaigns with their impressions.
   ads remove ID                 Removes one campaign.
+  store list                    Shows the store's catalogue.
+  store set ID --kind consumable|non_consumable --price 1.99 --currency USD [--title TEXT]
+      Adds a product to the catalogue or changes it (the game's product ids
+      are in its tables). Purchases run in sandbox mode: approved, no money taken.
+  store remove ID               Takes a product out of the catalogue.
 
 The server address comes from WORDLACE_SERVER_ADDRESS and WORDLACE_SERVER_PORT
 (or the settings file) unless --server is given; the operator key only from
@@ -111,6 +118,17 @@ private:
 std::string Segment(const std::string& value, const char* what) {
     if (!IsValidSegment(value)) {
         throw UsageError{std::string(what) + " must be 1-128 of A-Z a-z 0-9 _ -"};
+    }
+    return value;
+}
+
+// Product ids may hold dots ("wordlace.coins.small"), which a tree segment may not.
+std::string ProductSegment(const std::string& value) {
+    const bool ok = !value.empty() && value.size() <= 128 && std::all_of(value.begin(), value.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    });
+    if (!ok) {
+        throw UsageError{"a product ID is 1-128 of A-Z a-z 0-9 . _ -"};
     }
     return value;
 }
@@ -241,6 +259,27 @@ int Run(Admin& admin, const std::vector<std::string>& words) {
     if (command == "ads remove") {
         exactly(3);
         return admin.Call("DELETE", "/ads/" + Segment(word(2), "ID"));
+    }
+    if (command == "store list") {
+        exactly(2);
+        return admin.Call("GET", "/store/products");
+    }
+    if (command == "store set") {
+        if (words.size() < 3) {
+            throw UsageError{"store set needs a product ID"};
+        }
+        Options options(words, 3);
+        Json body{{"kind", options.Required("kind")}, {"price", options.Required("price")},
+                  {"currency", options.Required("currency")}};
+        if (auto title = options.Text("title")) {
+            body["title"] = *title;
+        }
+        options.RefuseUnknown();
+        return admin.Call("PUT", "/store/products/" + ProductSegment(word(2)), body.dump());
+    }
+    if (command == "store remove") {
+        exactly(3);
+        return admin.Call("DELETE", "/store/products/" + ProductSegment(word(2)));
     }
     if (command == "push send") {
         Options options(words, 2);

@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
         LogError("cannot listen on {}:{}", settings.address, settings.port);
         return 1;
     }
-    LogInfo("storage {}{}; operator access {}", settings.storage,
+    LogInfo("storage {}{}; operator access {}; store {}", settings.storage,
             settings.storage == "sqlite" ? " in " + settings.dataDir : std::string(),
-            settings.operatorKey.empty() ? "off (no operator key set)" : "on");
+            settings.operatorKey.empty() ? "off (no operator key set)" : "on",
+            settings.receiptKey.empty() ? "off (no receipt key set)" : "on, payments in sandbox mode");
 
     std::thread stopper([&] {
         int signal = 0;

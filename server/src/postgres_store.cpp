@@ -33,6 +33,9 @@ CREATE INDEX IF NOT EXISTS events_by_uid ON events (uid);
 CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT COLLATE "C" PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until BIGINT NOT NULL, used BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
 CREATE TABLE IF NOT EXISTS revocations (uid TEXT COLLATE "C" PRIMARY KEY, revoked BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS store_products (id TEXT COLLATE "C" PRIMARY KEY, kind TEXT NOT NULL, price TEXT NOT NULL, currency TEXT NOT NULL, title TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS store_receipts (id TEXT PRIMARY KEY, uid TEXT NOT NULL, product TEXT NOT NULL, request TEXT NOT NULL, payload TEXT NOT NULL, signature TEXT NOT NULL, issued BIGINT NOT NULL, seq BIGSERIAL, UNIQUE (uid, request));
+CREATE INDEX IF NOT EXISTS store_receipts_by_uid ON store_receipts (uid, seq);
 CREATE TABLE IF NOT EXISTS campaigns (id BIGSERIAL PRIMARY KEY, kind TEXT NOT NULL, title TEXT NOT NULL, text TEXT NOT NULL, link TEXT NOT NULL, picture TEXT NOT NULL, seconds BIGINT NOT NULL, weight BIGINT NOT NULL, impressions BIGINT NOT NULL DEFAULT 0);
 )sql";
 
@@ -92,6 +95,14 @@ const std::map<std::string, std::string> kStatements = {
                   "WHERE $1 = '' OR kind = $1 ORDER BY id"},
     {"remove_campaign", "DELETE FROM campaigns WHERE id = $1 RETURNING id"},
     {"count_impression", "UPDATE campaigns SET impressions = impressions + 1 WHERE id = $1"},
+    {"products", "SELECT id, kind, price, currency, title FROM store_products ORDER BY id"},
+    {"put_product", "INSERT INTO store_products (id, kind, price, currency, title) VALUES ($1, $2, $3, $4, $5) "
+                    "ON CONFLICT (id) DO UPDATE SET kind = EXCLUDED.kind, price = EXCLUDED.price, "
+                    "currency = EXCLUDED.currency, title = EXCLUDED.title"},
+    {"remove_product", "DELETE FROM store_products WHERE id = $1"},
+    {"receipts_of", "SELECT id, uid, product, request, payload, signature, issued FROM store_receipts WHERE uid = $1 ORDER BY seq"},
+    {"insert_receipt", "INSERT INTO store_receipts (id, uid, product, request, payload, signature, issued) "
+                       "VALUES ($1, $2, $3, $4, $5, $6, $7)"},
     {"meta", "SELECT value FROM meta WHERE name = $1"},
     {"insert_meta", "INSERT INTO meta (name, value) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
 };
@@ -316,6 +327,35 @@ public:
     bool RemoveCampaign(std::int64_t id) override { return !t_.exec_prepared("remove_campaign", id).empty(); }
 
     void CountImpression(std::int64_t id) override { t_.exec_prepared("count_impression", id); }
+
+    std::vector<StoreProduct> Products() override {
+        std::vector<StoreProduct> out;
+        for (const auto& row : t_.exec_prepared("products")) {
+            out.push_back({row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                           row[3].as<std::string>(), row[4].as<std::string>()});
+        }
+        return out;
+    }
+
+    void PutProduct(const StoreProduct& p) override {
+        t_.exec_prepared("put_product", p.id, p.kind, p.price, p.currency, p.title);
+    }
+
+    bool RemoveProduct(const std::string& id) override { return t_.exec_prepared("remove_product", id).affected_rows() > 0; }
+
+    std::vector<StoredReceipt> ReceiptsOf(const std::string& uid) override {
+        std::vector<StoredReceipt> out;
+        for (const auto& row : t_.exec_prepared("receipts_of", uid)) {
+            out.push_back({row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                           row[3].as<std::string>(), row[4].as<std::string>(), row[5].as<std::string>(),
+                           row[6].as<std::int64_t>()});
+        }
+        return out;
+    }
+
+    void InsertReceipt(const StoredReceipt& r) override {
+        t_.exec_prepared("insert_receipt", r.id, r.uid, r.product, r.request, r.payload, r.signature, r.issued);
+    }
 
     std::optional<std::string> Meta(const std::string& name) override {
         const pqxx::result rows = t_.exec_prepared("meta", name);

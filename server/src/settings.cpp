@@ -59,6 +59,9 @@ const std::vector<Entry>& Entries() {
          TextSetter(&Settings::dataDir)},
         {"operator_key", "WORDLACE_SERVER_OPERATOR_KEY", "(none: operator access off)",
          "secret for \"Authorization: Operator <key>\"; use 32+ random characters", TextSetter(&Settings::operatorKey, true)},
+        {"receipt_key", "WORDLACE_SERVER_RECEIPT_KEY", "(none: the store sells nothing)",
+         "secret that signs store receipts (HMAC-SHA256); the game's store_receipt_key must match; use 32+ random characters",
+         TextSetter(&Settings::receiptKey, true)},
         {"storage", "WORDLACE_SERVER_STORAGE", "sqlite", "sqlite or postgresql",
          [](Settings& s, const std::string& text) -> std::string {
              if (text != "sqlite" && text != "postgresql") {
@@ -161,8 +164,9 @@ std::string ApplyFile(const std::string& file, Settings& settings, std::vector<s
         }
     }
     struct stat info {};
-    if (document.contains("operator_key") && ::stat(file.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
-        warnings.push_back("settings file " + file + " holds the operator key and is readable by others; chmod 600 it");
+    if ((document.contains("operator_key") || document.contains("receipt_key")) && ::stat(file.c_str(), &info) == 0 &&
+        (info.st_mode & 077) != 0) {
+        warnings.push_back("settings file " + file + " holds a key and is readable by others; chmod 600 it");
     }
     settings.settingsFile = file;
     return "";
@@ -238,6 +242,9 @@ SettingsLoad LoadSettings(const std::vector<std::string>& args, const EnvLookup&
     }
     if (!settings.operatorKey.empty() && settings.operatorKey.size() < 16) {
         load.warnings.push_back("the operator key is shorter than 16 characters; a longer random key is much harder to guess");
+    }
+    if (!settings.receiptKey.empty() && settings.receiptKey.size() < 16) {
+        load.warnings.push_back("the receipt key is shorter than 16 characters; a longer random key is much harder to guess");
     }
     load.settings = settings;
     return load;

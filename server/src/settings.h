@@ -16,6 +16,7 @@ struct Settings {
     int port = 8765;
     std::string dataDir;
     std::string operatorKey; // never logged
+    std::string receiptKey;  // signs store receipts; never logged. Empty: no purchases
     std::string storage = "sqlite"; // or "postgresql"
     std::string sqliteSync = "normal"; // or "full": each SQLite commit on disk before its answer
     std::string postgresUrl;        // never logged (may hold a password)

@@ -50,6 +50,9 @@ INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until INTEGER NOT NULL, used INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
 CREATE TABLE IF NOT EXISTS revocations (uid TEXT PRIMARY KEY, revoked INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS store_products (id TEXT PRIMARY KEY, kind TEXT NOT NULL, price TEXT NOT NULL, currency TEXT NOT NULL, title TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS store_receipts (id TEXT PRIMARY KEY, uid TEXT NOT NULL, product TEXT NOT NULL, request TEXT NOT NULL, payload TEXT NOT NULL, signature TEXT NOT NULL, issued INTEGER NOT NULL, seq INTEGER NOT NULL, UNIQUE (uid, request));
+CREATE INDEX IF NOT EXISTS store_receipts_by_uid ON store_receipts (uid, seq);
 )sql";
 
 // Log size (in pages) that wakes the checkpoint thread; SQLite's own default.
@@ -426,6 +429,53 @@ public:
 
     void CountImpression(std::int64_t id) override {
         Query(c_, "UPDATE campaigns SET impressions = impressions + 1 WHERE id = ?1").Bind(1, id).Run();
+    }
+
+    std::vector<StoreProduct> Products() override {
+        Query query(c_, "SELECT id, kind, price, currency, title FROM store_products ORDER BY id");
+        std::vector<StoreProduct> out;
+        while (query.Step()) {
+            out.push_back({query.Text(0), query.Text(1), query.Text(2), query.Text(3), query.Text(4)});
+        }
+        return out;
+    }
+
+    void PutProduct(const StoreProduct& product) override {
+        Query(c_, "INSERT OR REPLACE INTO store_products (id, kind, price, currency, title) VALUES (?1, ?2, ?3, ?4, ?5)")
+            .Bind(1, product.id)
+            .Bind(2, product.kind)
+            .Bind(3, product.price)
+            .Bind(4, product.currency)
+            .Bind(5, product.title)
+            .Run();
+    }
+
+    bool RemoveProduct(const std::string& id) override {
+        Query(c_, "DELETE FROM store_products WHERE id = ?1").Bind(1, id).Run();
+        return sqlite3_changes(c_.Handle()) > 0;
+    }
+
+    std::vector<StoredReceipt> ReceiptsOf(const std::string& uid) override {
+        Query query(c_, "SELECT id, uid, product, request, payload, signature, issued FROM store_receipts WHERE uid = ?1 ORDER BY seq");
+        query.Bind(1, uid);
+        std::vector<StoredReceipt> out;
+        while (query.Step()) {
+            out.push_back({query.Text(0), query.Text(1), query.Text(2), query.Text(3), query.Text(4), query.Text(5), query.Int(6)});
+        }
+        return out;
+    }
+
+    void InsertReceipt(const StoredReceipt& receipt) override {
+        Query(c_, "INSERT INTO store_receipts (id, uid, product, request, payload, signature, issued, seq) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, (SELECT COALESCE(MAX(seq), 0) + 1 FROM store_receipts))")
+            .Bind(1, receipt.id)
+            .Bind(2, receipt.uid)
+            .Bind(3, receipt.product)
+            .Bind(4, receipt.request)
+            .Bind(5, receipt.payload)
+            .Bind(6, receipt.signature)
+            .Bind(7, receipt.issued)
+            .Run();
     }
 
     std::optional<std::string> Meta(const std::string& name) override {

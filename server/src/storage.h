@@ -66,6 +66,27 @@ struct Campaign {
     std::int64_t impressions = 0;
 };
 
+// A product of the store's catalogue; price is decimal text ("1.99").
+struct StoreProduct {
+    std::string id;
+    std::string kind; // "consumable" or "non_consumable"
+    std::string price;
+    std::string currency; // ISO 4217
+    std::string title;
+};
+
+// A receipt the service issued: `payload` is the signed JSON text, `request`
+// the client's id of the purchase request that made it.
+struct StoredReceipt {
+    std::string id;
+    std::string uid;
+    std::string product;
+    std::string request;
+    std::string payload;
+    std::string signature;
+    std::int64_t issued = 0;
+};
+
 struct Notification {
     std::int64_t id = 0;
     std::string topic; // empty for a notification sent to one user
@@ -133,6 +154,14 @@ public:
     // False when there is no such campaign.
     virtual bool RemoveCampaign(std::int64_t id) = 0;
     virtual void CountImpression(std::int64_t id) = 0;
+    // The store's catalogue, in id order.
+    virtual std::vector<StoreProduct> Products() = 0;
+    virtual void PutProduct(const StoreProduct& product) = 0;
+    // False when there is no such product.
+    virtual bool RemoveProduct(const std::string& id) = 0;
+    // A user's receipts in the order they were issued.
+    virtual std::vector<StoredReceipt> ReceiptsOf(const std::string& uid) = 0;
+    virtual void InsertReceipt(const StoredReceipt& receipt) = 0;
 
     virtual std::optional<std::string> Meta(const std::string& name) = 0;
     virtual void InsertMetaIfAbsent(const std::string& name, const std::string& value) = 0;

@@ -78,19 +78,23 @@ TokenSigner::TokenSigner(const std::string& secret) {
     keyed_.reset(context, EVP_MAC_CTX_free);
 }
 
-std::string TokenSigner::Mac(std::string_view uid, std::string_view expiry) const {
+std::string TokenSigner::MacOf(std::initializer_list<std::string_view> parts) const {
     const std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> context(EVP_MAC_CTX_dup(keyed_.get()), EVP_MAC_CTX_free);
     unsigned char mac[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
-    const auto update = [&](std::string_view part) {
-        return EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(part.data()), part.size()) == 1;
-    };
-    if (!context || !update("id.") || !update(uid) || !update(".") || !update(expiry) ||
-        EVP_MAC_final(context.get(), mac, &length, sizeof mac) != 1) {
+    bool ok = context != nullptr;
+    for (const std::string_view part : parts) {
+        ok = ok && EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(part.data()), part.size()) == 1;
+    }
+    if (!ok || EVP_MAC_final(context.get(), mac, &length, sizeof mac) != 1) {
         throw std::runtime_error("HMAC-SHA256 failed");
     }
     return Base64Url(std::string_view(reinterpret_cast<const char*>(mac), length));
 }
+
+std::string TokenSigner::Mac(std::string_view uid, std::string_view expiry) const { return MacOf({"id.", uid, ".", expiry}); }
+
+std::string TokenSigner::Sign(std::string_view text) const { return MacOf({text}); }
 
 std::string TokenSigner::Issue(std::string_view uid, std::int64_t expiresAt) const {
     const std::string expiry = std::to_string(expiresAt);

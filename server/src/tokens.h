@@ -9,6 +9,7 @@
 #include <openssl/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +36,12 @@ public:
     // expiry goes to *expiresAt when given.
     std::optional<std::string> Verify(std::string_view token, std::int64_t now, std::int64_t* expiresAt = nullptr) const;
 
+    // HMAC-SHA256 of `text` under the secret, base64url (store receipts).
+    std::string Sign(std::string_view text) const;
+
 private:
     std::string Mac(std::string_view uid, std::string_view expiry) const;
+    std::string MacOf(std::initializer_list<std::string_view> parts) const;
 
     // HMAC-SHA256 with the secret set up once; each signature works on a copy.
     std::shared_ptr<EVP_MAC_CTX> keyed_;

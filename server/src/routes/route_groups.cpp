@@ -12,6 +12,7 @@ void AddAllRoutes(Router& router, RouteContext& context) {
     AddAdminRoutes(router, context);
     AddEventRoutes(router, context);
     AddAdRoutes(router, context);
+    AddStoreRoutes(router, context);
 }
 
 } // namespace OnlineService

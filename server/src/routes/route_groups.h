@@ -14,6 +14,7 @@ void AddPushRoutes(Router& router, RouteContext& context);
 void AddAdminRoutes(Router& router, RouteContext& context);
 void AddEventRoutes(Router& router, RouteContext& context);
 void AddAdRoutes(Router& router, RouteContext& context);
+void AddStoreRoutes(Router& router, RouteContext& context);
 
 // Every group, the busiest first.
 void AddAllRoutes(Router& router, RouteContext& context);

@@ -153,5 +153,18 @@ TEST_F(AdminTest, AddsListsAndRemovesAdvertCampaigns) {
     EXPECT_EQ(ordered_json::parse(Admin({"ads", "list"}).output)["campaigns"].size(), 0u);
 }
 
+TEST_F(AdminTest, SetsListsAndRemovesStoreProducts) {
+    ASSERT_EQ(Admin({"store", "set", "wordlace.noads", "--kind", "non_consumable", "--price", "2.99", "--currency", "USD",
+                     "--title", "No ads"}).status, 0) << ReadFile(store_->Dir() + "/admin.log");
+    const Run listed = Admin({"store", "list"});
+    ASSERT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find("\"wordlace.noads\""), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\"2.99\""), std::string::npos) << listed.output;
+    EXPECT_EQ(Admin({"store", "set", "wordlace.noads", "--kind", "gift", "--price", "2.99", "--currency", "USD"}).status, 1);
+    EXPECT_EQ(Admin({"store", "set", "a/b", "--kind", "consumable", "--price", "1", "--currency", "USD"}).status, 2);
+    EXPECT_EQ(Admin({"store", "remove", "wordlace.noads"}).status, 0);
+    EXPECT_EQ(ordered_json::parse(Get("/store/products").body)["products"].size(), 0u);
+}
+
 } // namespace
 } // namespace ServerTest
