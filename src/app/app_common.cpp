@@ -1,5 +1,8 @@
 #include "app/app_common.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/ad_manager.h"
 #include "app/app_common_detail.h"
 #include "app/iap_manager.h"
@@ -163,9 +166,19 @@ Platform::Routine AppCommon::Co_DelayCall(CALLBACK_VOID method, float time) {
     if (method) method();
 }
 
-void AppCommon::ShowAlert(const std::string& title, const std::string& contents, const std::string& ok_label) {
+void AppCommon::ShowAlert(const std::string& title, const std::string& contents, const std::string& ok_label,
+                          CALLBACK_VOID onOk) {
     PopupAlert* popup = PopupManager::ShowPopup<PopupAlert>();
     if (!popup) return;
+    // Closing the alert any way (OK, its close button, the back key) counts as OK, once.
+    std::function<void()> once;
+    if (onOk) {
+        once = [call = std::make_shared<CALLBACK_VOID>(std::move(onOk))] {
+            if (CALLBACK_VOID f = std::exchange(*call, nullptr)) f();
+        };
+    }
+    popup->event_ok = once;
+    popup->event_close = once;
     if (popup->m_Label_BtnOK) popup->m_Label_BtnOK->SetText(ok_label);
     if (popup->m_Title) popup->m_Title->SetText(Platform::Culture::ToUpper(title));
     if (popup->m_Contents) popup->m_Contents->SetText(contents);

@@ -78,6 +78,7 @@ public:
     virtual void ShowLoading() {}
     virtual void HideLoading() {}
     virtual void CheckInApp();
+    // After an ads-removal purchase ended, whatever its result.
     virtual void OnBuyNoAds() {}
     virtual void SFX_Button() {}
     virtual void RefreshText() {}
@@ -113,7 +114,10 @@ public:
     // Calls method once after time seconds of game time.
     void DelayCall(CALLBACK_VOID method, float time);
 
-    void ShowAlert(const std::string& title, const std::string& contents, const std::string& ok_label);
+    // The title is shown in upper case; onOk runs once the player closed the
+    // alert (OK, its close button or the back key).
+    void ShowAlert(const std::string& title, const std::string& contents, const std::string& ok_label,
+                   CALLBACK_VOID onOk = nullptr);
     void PlayBgm();
 
     // --- Systems accessors (each reads its entry when accessed) ---
@@ -143,6 +147,13 @@ public:
 
     // --- purchases ---
     static bool InApp_HasNoAds();
+    // The purchase flow: loading overlay, the store's purchase, then the
+    // result alert; callback(result) once the player pressed its OK. While the
+    // store is not ready an alert says so, and nothing is bought.
+    void InApp_Item(CALLBACK_BOOLEAN callback, const std::string& productID, const std::string& title);
+    void InApp_BuyNoAds();
+    // Restores the purchases and reports whether the ads removal is owned.
+    void InApp_Restore();
 
     // --- online services ---
     static inline Platform::DependencyStatus dependencyStatus = Platform::DependencyStatus::UnavailableOther;

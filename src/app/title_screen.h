@@ -15,6 +15,8 @@ public:
     virtual void ShowTitle() = 0;
     // Recomputes what the title shows (new-message marker, prices, replays).
     virtual void Refresh() = 0;
+    // Shows the top HUD with the coin count.
+    virtual void ShowTopHud() {}
 };
 
 } // namespace App

@@ -74,6 +74,9 @@ public:
     void ShowLoading() override;
     void HideLoading() override;
     void CheckInApp() override { AppCommon::CheckInApp(); }
+    // The title after an ads-removal purchase: refreshed (its button hides
+    // once ads are removed), and the offering popup closed.
+    void OnBuyNoAds() override;
     void RefreshText() override;
     void ShowTitle() override;
 
@@ -82,6 +85,10 @@ public:
     Platform::Routine Co_InitProcess();
     Platform::Routine Co_InitializeAds();
     Platform::Routine Co_InitializeIap();
+
+    // --- purchases of the game: the small and the big coin pack ---
+    static void InApp_Item_1();
+    static void InApp_Item_2();
     Platform::Routine Co_InitializeCloud();
 
     // Plans the reminders: clues of the 5x5 stage after the next one.

@@ -208,6 +208,8 @@ void UIController::Refresh() {
     if (!App::IapManager::IsInitialized()) SetActive(self->m_NoAds, false);
 }
 
+void UIController::TitleView::ShowTopHud() { TopHud::Show(0); }
+
 bool UIController::StartPlay(const std::string& stageName, int size, int slot, const SlotMission& mission,
                              bool placeCoin, std::function<void(bool)> onEnd) {
     WLUser::StageName = stageName;

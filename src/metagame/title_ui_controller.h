@@ -226,6 +226,7 @@ private:
         void HideLoading() override { UIController::HideLoading(); }
         void ShowTitle() override { UIController::ShowTitle(); }
         void Refresh() override { UIController::Refresh(); }
+        void ShowTopHud() override;
     };
 
     void ShowGroup(const std::vector<Platform::Node*>& group, bool show, int except = -1);

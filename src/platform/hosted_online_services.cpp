@@ -67,6 +67,17 @@ HttpResponse HostedOnlineServices::Send(HttpRequest request) {
     return SendHttp(request);
 }
 
+void HostedOnlineServices::Request(HttpRequest request, bool asUser, std::function<void(const HttpResponse&)> done) {
+    Post([this, request = std::move(request), asUser, done = std::move(done)]() mutable {
+        HttpResponse response;
+        if (!addressAllowed_) response.error = "no allowed service address";
+        else response = asUser ? SendAuthorised(std::move(request)) : Send(std::move(request));
+        OnMain([done = std::move(done), response = std::move(response)] {
+            if (done) done(response);
+        });
+    });
+}
+
 bool HostedOnlineServices::TokenFresh() const {
     std::lock_guard lock(sessionMutex_);
     return !idToken_.empty() && SteadySeconds() < tokenExpiresAt_ - kRefreshMargin;

@@ -61,6 +61,11 @@ public:
     void RequestTransferCode(CodeCallback done) override;
     void RedeemTransferCode(const std::string& code, TaskCallback done) override;
 
+    // A request to another route of the service (url relative to its root,
+    // the store's): with the signed-in user's token when asUser; done runs on
+    // the main thread. The request goes to the configured address only.
+    void Request(HttpRequest request, bool asUser, std::function<void(const HttpResponse&)> done);
+
     // Returns once every request made so far has ended (tests).
     void WaitIdle() { worker_.WaitIdle(); }
 

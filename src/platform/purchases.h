@@ -2,9 +2,10 @@
 // listener that receives the four notifications, purchases, receipts,
 // localised prices, and restore where the store has one.
 //
-// Listener calls run on the main thread. Until the local store is wired in,
-// UnavailablePurchases is installed: initialisation fails at once with
-// PurchasingUnavailable, so nothing can be bought and start-up goes on.
+// Listener calls run on the main thread. StorePurchases (store_purchases.h)
+// is our own store's client; without it UnavailablePurchases stands in:
+// initialisation fails at once with PurchasingUnavailable, so nothing can be
+// bought and start-up goes on.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,8 @@ struct Product {
     double localizedPrice = 0;
     std::string isoCurrencyCode;
     std::string localizedPriceString;
+    // Set on a delivered purchase: the id of its receipt.
+    std::string transactionId;
 };
 
 enum class InitializationFailureReason { PurchasingUnavailable, NoProductsAvailable, AppNotKnown };
@@ -45,6 +48,8 @@ public:
     virtual void OnInitialized() = 0;
     virtual void OnInitializeFailed(InitializationFailureReason reason) = 0;
     // A purchase to process; the listener answers it as complete by returning.
+    // It runs inside the store transaction that keeps the receipt, so what
+    // the listener grants is kept together with the receipt or not at all.
     virtual void ProcessPurchase(const Product& product) = 0;
     virtual void OnPurchaseFailed(const Product& product, PurchaseFailureReason reason) = 0;
 };
