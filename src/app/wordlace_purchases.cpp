@@ -42,7 +42,7 @@ void GrantPack(const CoinPack& pack) {
 }
 
 void BuyPack(const CoinPack& pack) {
-    Wordlace* app = Wordlace::instance();
+    AppCommon* app = AppCommon::instance();
     if (!app) return;
     app->InApp_Item(
         [](bool r) {
@@ -63,15 +63,17 @@ Platform::Routine Wordlace::Co_InitializeIap() {
     auto waiting = std::make_shared<bool>(true);
     IapManager::Init(
         [this, waiting](bool result) {
-            if (result) CheckInApp();
+            if (result) {
+                CheckInApp();
+                // The ads-removal button shows only once the store is ready.
+                if (TitleScreen* title = titleScreen()) title->Refresh();
+            }
             *waiting = false;
         },
         {GameSystems::Get(kSmallPack.productId), GameSystems::Get(kBigPack.productId)},
         {Systems::Get(Systems::ID::INAPP_ID_NO_ADS)});
     // No time limit: without an answer the later steps never run.
     co_await detail::WhileSet(waiting);
-    // The ads-removal button shows only once the store is ready.
-    if (TitleScreen* title = titleScreen()) title->Refresh();
 }
 
 void Wordlace::InApp_Item_1() { BuyPack(kSmallPack); }

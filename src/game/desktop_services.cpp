@@ -6,6 +6,7 @@
 #include "app/app_common.h"
 #include "app/wordlace.h"
 #include "diagnostics/slack_log.h"
+#include "game/desktop_store.h"
 #include "platform/analytics_journal.h"
 #include "platform/desktop_notifications.h"
 #include "platform/desktop_share.h"
@@ -88,9 +89,11 @@ void InstallDesktopServices(const DesktopServicesOptions& options) {
     state.share = std::make_unique<Platform::DesktopShareSheet>();
     Platform::ShareSheet::SetCurrent(state.share.get());
     InstallNotifications(options.window);
+    InstallDesktopStore();
 }
 
 void ShutDownDesktopServices() {
+    ShutDownDesktopStore();
     Installed& state = State();
     if (state.notifications) state.notifications->WaitIdle();
     if (state.analytics) {

@@ -2,7 +2,8 @@
 // start-up: the analytics journal (uploads with the setting "analytics_url"),
 // sharing to the pictures folder and the clipboard, local notifications
 // through the desktop's notification service, and error reports to the
-// webhook of the setting "error_webhook_url" (none while it is empty).
+// webhook of the setting "error_webhook_url" (none while it is empty), and
+// the store on our online service (game/desktop_store.h).
 #pragma once
 
 namespace App {

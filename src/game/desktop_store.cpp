@@ -6,6 +6,7 @@
 #include "data/keyed_settings.h"
 #include "platform/culture.h"
 #include "platform/hosted_online_services.h"
+#include "platform/main_thread_queue.h"
 #include "platform/online_services.h"
 #include "platform/settings.h"
 #include "platform/store_purchases.h"
@@ -41,22 +42,42 @@ Platform::PurchaseSheetContent Describe(const Platform::Product& product) {
     return content;
 }
 
+std::unique_ptr<Platform::StorePurchases>& Store() {
+    static std::unique_ptr<Platform::StorePurchases> store;
+    return store;
+}
+
+// To our own service when it is the one in use; otherwise no answer.
+void Send(Platform::HttpRequest request, bool asUser, Platform::StorePurchasesOptions::Done done) {
+    if (auto* hosted = dynamic_cast<Platform::HostedOnlineServices*>(&Platform::OnlineServices::Current())) {
+        hosted->Request(std::move(request), asUser, std::move(done));
+        return;
+    }
+    Platform::MainThreadQueue::Post([done = std::move(done)] {
+        Platform::HttpResponse none;
+        none.error = "no online service is configured (database_url)";
+        if (done) done(none);
+    });
+}
+
 } // namespace
 
-void InstallDesktopStore(Platform::HostedOnlineServices* services) {
-    static std::unique_ptr<Platform::StorePurchases> store;
+void InstallDesktopStore() {
+    std::unique_ptr<Platform::StorePurchases>& store = Store();
     if (store) return;
     Platform::StorePurchasesOptions options;
-    if (services) {
-        options.send = [services](Platform::HttpRequest request, bool asUser, Platform::StorePurchasesOptions::Done done) {
-            services->Request(std::move(request), asUser, std::move(done));
-        };
-    }
+    options.send = Send;
     options.receiptKey = Platform::Settings::GetOr("store_receipt_key", "");
     options.currentUser = [] { return Platform::OnlineServices::Current().CurrentUserId(); };
     options.describe = Describe;
     store = std::make_unique<Platform::StorePurchases>(std::move(options));
     Platform::PurchaseService::SetCurrent(store.get());
+}
+
+void ShutDownDesktopStore() {
+    if (!Store()) return;
+    Platform::PurchaseService::SetCurrent(nullptr);
+    Store().reset();
 }
 
 } // namespace App

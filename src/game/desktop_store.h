@@ -4,13 +4,10 @@
 // "store_receipt_key", the store reports itself unavailable.
 #pragma once
 
-namespace Platform {
-class HostedOnlineServices;
-}
-
 namespace App {
 
-// services: our online service, or none when there is no address.
-void InstallDesktopStore(Platform::HostedOnlineServices* services);
+// The store reaches the service that is current when it sends.
+void InstallDesktopStore();
+void ShutDownDesktopStore();
 
 } // namespace App

@@ -78,11 +78,8 @@ Product* StorePurchases::Find(const std::string& productId) {
 
 void StorePurchases::Initialize(const std::vector<ProductDefinition>& products, PurchaseListener* listener) {
     listener_ = listener;
-    const char* missing = !options_.send ? "no online service is configured (database_url)"
-                          : options_.receiptKey.empty() ? "the setting store_receipt_key is not set"
-                                                        : nullptr;
-    if (missing) {
-        Debug::LogWarningf("The store is unavailable: {}", missing);
+    if (!options_.send) {
+        Debug::LogWarning("The store is unavailable: no online service is configured (database_url)");
         Later([this] {
             if (listener_) listener_->OnInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
         });
@@ -99,6 +96,12 @@ void StorePurchases::OnCatalogue(const std::vector<ProductDefinition>& wanted, c
     if (!body.is_object() || !body.contains("products") || !body["products"].is_array()) {
         Debug::LogWarningf("The store's catalogue could not be read (status {}{}); the store is unavailable",
                            response.status, response.error.empty() ? "" : ", " + response.error);
+        if (listener_) listener_->OnInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
+        return;
+    }
+    if (options_.receiptKey.empty()) {
+        // Receipts could not be checked, so nothing could be granted.
+        Debug::LogWarning("The store is unavailable: the setting store_receipt_key is not set");
         if (listener_) listener_->OnInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
         return;
     }

@@ -12,7 +12,7 @@
 // non-consumables are owned again; consumables were granted where they were
 // bought and grant nothing.
 //
-// Without a request sender (no service configured) or without the receipt
+// Without the service (no answer to the catalogue) or without the receipt
 // key, initialisation fails with PurchasingUnavailable. Main thread only.
 #pragma once
 
