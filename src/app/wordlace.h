@@ -73,7 +73,8 @@ public:
     void ShowAdBanner() override;
     void ShowLoading() override;
     void HideLoading() override;
-    void CheckInApp() override { AppCommon::CheckInApp(); }
+    // The base's ownership check; a banner on screen goes once ads are removed.
+    void CheckInApp() override;
     // The title after an ads-removal purchase: refreshed (its button hides
     // once ads are removed), and the offering popup closed.
     void OnBuyNoAds() override;

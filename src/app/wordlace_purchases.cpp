@@ -79,6 +79,11 @@ Platform::Routine Wordlace::Co_InitializeIap() {
 void Wordlace::InApp_Item_1() { BuyPack(kSmallPack); }
 void Wordlace::InApp_Item_2() { BuyPack(kBigPack); }
 
+void Wordlace::CheckInApp() {
+    AppCommon::CheckInApp();
+    if (IsNoADS()) HideAdBanner();
+}
+
 void Wordlace::OnBuyNoAds() {
     if (TitleScreen* title = titleScreen()) title->Refresh();
     if (IsNoADS()) {

@@ -18,9 +18,11 @@ using Server::Static::GameSystems;
 using Statics::Systems;
 using VornUtil::ExtensionMethod;
 
-// What the sheet says of a product: the shop's title, the coins or the ads
-// removal, the price, and that no money is taken in the sandbox.
-Platform::PurchaseSheetContent Describe(const Platform::Product& product) {
+} // namespace
+
+// The shop's title, the coins or the ads removal, the price, and that no
+// money is taken in the sandbox.
+Platform::PurchaseSheetContent DescribeForSheet(const Platform::Product& product) {
     Platform::PurchaseSheetContent content;
     const std::string& id = product.definition.id;
     const bool noAds = id == Systems::Get(Systems::ID::INAPP_ID_NO_ADS);
@@ -41,6 +43,8 @@ Platform::PurchaseSheetContent Describe(const Platform::Product& product) {
     content.cancel = ExtensionMethod::Locale("QUIT_CANCEL");
     return content;
 }
+
+namespace {
 
 std::unique_ptr<Platform::StorePurchases>& Store() {
     static std::unique_ptr<Platform::StorePurchases> store;
@@ -69,7 +73,7 @@ void InstallDesktopStore() {
     options.send = Send;
     options.receiptKey = Platform::Settings::GetOr("store_receipt_key", "");
     options.currentUser = [] { return Platform::OnlineServices::Current().CurrentUserId(); };
-    options.describe = Describe;
+    options.describe = DescribeForSheet;
     store = std::make_unique<Platform::StorePurchases>(std::move(options));
     Platform::PurchaseService::SetCurrent(store.get());
 }

@@ -4,7 +4,13 @@
 // "store_receipt_key", the store reports itself unavailable.
 #pragma once
 
+#include "platform/purchase_sheet.h"
+#include "platform/purchases.h"
+
 namespace App {
+
+// What the purchase sheet says of a product, in the current language.
+Platform::PurchaseSheetContent DescribeForSheet(const Platform::Product& product);
 
 // The store reaches the service that is current when it sends.
 void InstallDesktopStore();
