@@ -150,10 +150,11 @@ public:
     // The purchase flow: loading overlay, the store's purchase, then the
     // result alert; callback(result) once the player pressed its OK. While the
     // store is not ready an alert says so, and nothing is bought.
-    void InApp_Item(CALLBACK_BOOLEAN callback, const std::string& productID, const std::string& title);
-    void InApp_BuyNoAds();
+    // Each needs the application object (nothing happens without it).
+    static void InApp_Item(CALLBACK_BOOLEAN callback, const std::string& productID, const std::string& title);
+    static void InApp_BuyNoAds();
     // Restores the purchases and reports whether the ads removal is owned.
-    void InApp_Restore();
+    static void InApp_Restore();
 
     // --- online services ---
     static inline Platform::DependencyStatus dependencyStatus = Platform::DependencyStatus::UnavailableOther;

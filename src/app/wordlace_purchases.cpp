@@ -42,9 +42,7 @@ void GrantPack(const CoinPack& pack) {
 }
 
 void BuyPack(const CoinPack& pack) {
-    AppCommon* app = AppCommon::instance();
-    if (!app) return;
-    app->InApp_Item(
+    AppCommon::InApp_Item(
         [](bool r) {
             if (r) SoundManager::PlayFX("bonus_coin_1", 0);
             if (TitleScreen* title = Wordlace::titleScreen()) title->ShowTopHud();

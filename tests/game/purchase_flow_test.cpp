@@ -154,13 +154,13 @@ TEST_F(PurchaseFlow, TheAdsRemovalIsOwnedAfterOkAndRestoreReportsIt) {
     StartStore();
     EXPECT_FALSE(AppCommon::IsNoADS());
     EXPECT_EQ(IapManager::GetProductPrice(NoAds()), "USD 2,500");
-    AppObject().InApp_Restore();
+    AppCommon::InApp_Restore();
     Frames(30);
     EXPECT_EQ(AlertText(), Locale("RESTROE_FAIL"));
     PressOk();
 
     const int refreshed = title_.refreshed;
-    AppObject().InApp_BuyNoAds();
+    AppCommon::InApp_BuyNoAds();
     store_.Deliver(NoAds());
     Frames(30);
     EXPECT_EQ(Alert()->m_Title->text(), Platform::Culture::ToUpper(Locale("PHURCHASE_TITLE")));
@@ -169,7 +169,7 @@ TEST_F(PurchaseFlow, TheAdsRemovalIsOwnedAfterOkAndRestoreReportsIt) {
     EXPECT_GT(title_.refreshed, refreshed);
     EXPECT_TRUE(analytics_.Sent("funnel_noads_complete"));
 
-    AppObject().InApp_Restore();
+    AppCommon::InApp_Restore();
     Frames(30);
     EXPECT_EQ(AlertText(), Locale("RESTROE_SUCCESS"));
 }
@@ -185,7 +185,7 @@ TEST_F(PurchaseFlow, WhileTheStoreIsNotReadyNothingIsBought) {
     EXPECT_TRUE(store_.started.empty());
     EXPECT_EQ(AlertText(), Locale("STORE_UNAVAILABLE")) << "a failed start is final for the run";
     PressOk();
-    AppObject().InApp_Restore();
+    AppCommon::InApp_Restore();
     Frames(30);
     EXPECT_EQ(AlertText(), Locale("STORE_UNAVAILABLE"));
 }
