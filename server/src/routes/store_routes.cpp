@@ -98,8 +98,8 @@ StoredReceipt Issue(const TokenSigner& signer, const StoreProduct& product, cons
 }
 
 void Purchase(RouteContext& context, const TokenSigner* signer, const HttpRequest& req, HttpResponse& res) {
+    // The router's write check has already counted this against the user's writes.
     const Caller caller = context.Require(req, Role::User);
-    context.LimitWrites(caller);
     if (!signer) {
         throw Refusal{503, "the store is closed: no receipt key is set", Describe(caller)};
     }
