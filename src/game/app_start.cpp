@@ -104,8 +104,14 @@ bool StartGame(const StartOptions& options) {
     if (!MetaGame::BuildClearPopups() || !MetaGame::BuildOnlinePopups() || !MetaGame::BuildKeyPopups()) return false;
     Server::Data::ServerData& messages = Server::Data::ServerData::Create();
     MetaGame::UIController::messageCount = [&messages] { return static_cast<int>(messages.messageList.size()); };
-    // The coin count shows over the popups that cost or pay coins.
-    if (Platform::Node* hud = Platform::Scene::Root().Find("Game/TopHud")) hud->SetParent(&Platform::Scene::Root());
+    // The coin count shows over the popups that cost or pay coins; the mission
+    // banner belongs to the stage and stays under their dimming.
+    if (Platform::Node* hud = Platform::Scene::Root().Find("Game/TopHud")) {
+        Platform::Node* mission = hud->Find("HudSafe/MissionArea");
+        Platform::Node* stage = Platform::Scene::Root().Find("Game/InGame/Safe");
+        if (mission && stage) mission->SetParent(stage);
+        hud->SetParent(&Platform::Scene::Root());
+    }
     InGame::UIController::SetVisible(false);
     Platform::FrameClock::MarkMainScreenLoaded();
     if (options.stage.empty()) {

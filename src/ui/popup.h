@@ -5,7 +5,9 @@
 //
 // The labels are the nodes m_Title and m_Contents under the popup's node, and
 // its buttons are the nodes named after the handler they call (OnClose, OnOk,
-// OnLeft, OnRight); any of them may be absent.
+// OnLeft, OnRight); any of them may be absent. A popup opened without a title
+// hides its TitleBand, and its Body panel (with the contents on it) rises to
+// the frame's top margin, so no empty strip is left where the band was.
 #pragma once
 
 #include <functional>
@@ -65,6 +67,13 @@ protected:
     void Update() override;
 
 private:
+    // Titled: Body and m_Contents where the scene file put them; untitled: raised.
+    void LayOutBody(bool titled);
+
     bool closing_ = false;
     Platform::NodeRef titleBand_;
+    Platform::NodeRef body_;
+    Platform::RectTransform bodyRest_, contentsRest_;
+    // How far the body rises without a title, in the popup's units.
+    float untitledLift_ = 0;
 };

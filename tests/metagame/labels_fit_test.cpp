@@ -1,13 +1,18 @@
 // Every screen and popup of the daily flow, in every language, laid out at the
-// full 720x1280 screen: each shown label's text fits its box, and no label is
+// full 720x1280 screen: each shown label's text fits its box, no label is
 // drawn over a picture or another label beside it (a background that holds
-// the whole label is not "beside" it). The mission banner never crosses the
+// the whole label is not "beside" it), and a popup's title reads clearly on
+// its band. An alert without a title leaves no empty strip at its top, and
+// the mission banner stays under the dimming of popups over the stage. The mission banner never crosses the
 // in-game buttons while it slides. The title keeps every button and picture
 // out from under the advert banner at either edge, and puts them back when
 // the banner goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +91,51 @@ void AddWithDescendants(Node& node, std::vector<Node*>& out) {
     for (size_t i = 0; i < node.childCount(); ++i) AddWithDescendants(*node.GetChild(i), out);
 }
 
+// WCAG relative luminance and contrast ratio.
+float Luminance(const Platform::Color& c) {
+    const auto channel = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+}
+
+float Contrast(const Platform::Color& a, const Platform::Color& b) {
+    const auto [dark, light] = std::minmax(Luminance(a), Luminance(b));
+    return (light + 0.05f) / (dark + 0.05f);
+}
+
+// The colour the picture of node paints at a world point, if it paints it (mostly) opaque.
+std::optional<Platform::Color> PaintedAt(Node& node, Platform::Vector2 point) {
+    if (!ShownPicture(node)) return std::nullopt;
+    const Rect rect = node.WorldRect();
+    if (point.x < rect.x || point.x > rect.max().x || point.y < rect.y || point.y > rect.max().y) return std::nullopt;
+    auto* image = node.GetComponent<Platform::Image>();
+    Platform::Color colour = image->color() * image->tint();
+    if (const Platform::SpriteRef& sprite = image->sprite()) {
+        // Rows of the sprite count from the top; world y grows upwards.
+        const int x = std::clamp(static_cast<int>((point.x - rect.x) / rect.width * static_cast<float>(sprite->width())), 0, sprite->width() - 1);
+        const int y = std::clamp(static_cast<int>((rect.max().y - point.y) / rect.height * static_cast<float>(sprite->height())), 0, sprite->height() - 1);
+        const uint8_t* px = &sprite->rgba()[(static_cast<size_t>(y) * static_cast<size_t>(sprite->width()) + static_cast<size_t>(x)) * 4];
+        colour = colour * Platform::Color{px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
+    }
+    if (colour.a < 0.5f) return std::nullopt;
+    return colour;
+}
+
+// A shown popup title against the band drawn under it: the top-most picture
+// among the siblings before it, else its popup's frame, beside its text.
+void InspectTitle(Text& title, const std::string& where, std::vector<std::string>& faults) {
+    Node& label = *title.node();
+    Node* popup = label.parent();
+    const Rect box = label.WorldRect();
+    const Platform::Vector2 beside{box.x + 6, box.center().y};
+    std::optional<Platform::Color> band;
+    for (int i = label.GetSiblingIndex() - 1; i >= 0 && !band; --i) band = PaintedAt(*popup->GetChild(static_cast<size_t>(i)), beside);
+    if (!band) band = PaintedAt(*popup, beside);
+    if (!band) return;
+    constexpr float kReadable = 4.5f;
+    const float ratio = Contrast(title.color(), *band);
+    if (ratio < kReadable) faults.push_back(where + ": the title '" + title.text() + "' of " + popup->Path() + " has contrast " + std::to_string(ratio) + ":1 on its band");
+}
+
 // Every fault under root, one line each.
 void Inspect(Node& root, const std::string& where, std::vector<std::string>& faults) {
     for (size_t i = 0; i < root.childCount(); ++i) {
@@ -96,6 +146,7 @@ void Inspect(Node& root, const std::string& where, std::vector<std::string>& fau
         if (!label) continue;
         const Rect drawn = Drawn(*label);
         if (!label->Fits()) faults.push_back(where + ": '" + label->text() + "' does not fit " + child.Path());
+        if (child.name() == "m_Title") InspectTitle(*label, where, faults);
         // Its siblings with what they hold, and its own children.
         std::vector<Node*> beside;
         for (size_t j = 0; j < root.childCount(); ++j) {
@@ -282,6 +333,78 @@ TEST_F(LabelsFit, TheMissionBannerNeverCrossesTheInGameButtons) {
         }
     }
     EXPECT_GT(shownFrames, 100) << "the banner was shown";
+}
+
+TEST_F(LabelsFit, AnAlertWithoutATitleRaisesItsBodyWhereTheBandWas) {
+    for (const Lang language : {Lang::Ko, Lang::En}) {
+        AppCommon::SetLanguage(language);
+        const auto open = [this](const std::string& title) {
+            auto* alert = PopupManager::ShowPopup<PopupAlert>();
+            alert->m_Title->SetText(title);
+            alert->m_Contents->SetText(VornUtil::ExtensionMethod::Locale("INGAME_QUIT_CONTENTS"));
+            Frames(24);
+            return alert;
+        };
+        PopupAlert* alert = open(VornUtil::ExtensionMethod::Locale("DAILYBONUS_TITLE"));
+        Node* band = alert->node()->Find("TitleBand");
+        Node* body = alert->node()->Find("Body");
+        ASSERT_NE(band, nullptr);
+        ASSERT_NE(body, nullptr);
+        const Rect titledBand = band->WorldRect(), titledBody = body->WorldRect();
+        const Rect titledContents = alert->m_Contents->node()->WorldRect();
+        CloseAllPopups();
+
+        open("");
+        const std::string where = std::string(MemberNames(Lang{})[static_cast<size_t>(language)]) + " untitled alert";
+        EXPECT_FALSE(band->activeInHierarchy()) << where;
+        const Rect frame = alert->node()->WorldRect(), untitledBody = body->WorldRect();
+        // The panel's top margin is its side margin, and it keeps its bottom edge.
+        EXPECT_NEAR(frame.max().y - untitledBody.max().y, untitledBody.x - frame.x, 1) << where;
+        EXPECT_GT(untitledBody.max().y, titledBand.y) << where;
+        EXPECT_NEAR(untitledBody.y, titledBody.y, 0.5) << where;
+        const Rect contents = alert->m_Contents->node()->WorldRect();
+        EXPECT_GT(contents.max().y, titledBand.y) << where;
+        EXPECT_NEAR(contents.y, titledContents.y, 0.5) << where;
+        EXPECT_TRUE(Holds(untitledBody, contents)) << where;
+        Check("untitled alert");
+        CloseAllPopups();
+
+        // A title again puts everything back.
+        open(VornUtil::ExtensionMethod::Locale("DAILYBONUS_TITLE"));
+        EXPECT_EQ(body->WorldRect(), titledBody) << where;
+        EXPECT_EQ(alert->m_Contents->node()->WorldRect(), titledContents) << where;
+        CloseAllPopups();
+    }
+    for (const std::string& fault : faults_) ADD_FAILURE() << fault;
+}
+
+// Pre-order position of every node under the root: later is drawn on top.
+std::vector<const Node*> DrawOrder() {
+    std::vector<const Node*> order;
+    const std::function<void(const Node&)> walk = [&](const Node& node) {
+        order.push_back(&node);
+        for (size_t i = 0; i < node.childCount(); ++i) walk(*node.GetChild(i));
+    };
+    walk(Platform::Scene::Root());
+    return order;
+}
+
+TEST_F(LabelsFit, TheMissionBannerStaysUnderTheDimmingOfTheClearPopups) {
+    WLUser::SetTodayPlayCount(0);
+    UIController::PlayIngame();
+    Frames(60);
+    UIController::OnPlayEnd(true);  // the mission won: its banner shows as completed
+    Frames(24);
+    ASSERT_GT(PopupManager::GetPopupCount(), 0);
+    Node* banner = MetaGame::TopHud::singleton->m_MissionG;
+    Node* blocker = PopupManager::singleton->m_Blocker;
+    ASSERT_TRUE(banner->activeInHierarchy());
+    ASSERT_TRUE(blocker->activeInHierarchy());
+    const std::vector<const Node*> order = DrawOrder();
+    const auto at = [&order](const Node* node) { return std::find(order.begin(), order.end(), node) - order.begin(); };
+    EXPECT_LT(at(banner), at(blocker)) << "the mission banner is drawn over the dimming";
+    // The coin count still shows over the popups that pay coins.
+    EXPECT_GT(at(MetaGame::TopHud::singleton->m_Obj), at(blocker));
 }
 
 } // namespace

@@ -344,7 +344,7 @@ TEST_F(ShippedMediaTest, EveryPictureTheScreensUseIsAnEightBitColourPng) {
         "icon_sound_off", "icon_noads", "icon_mail", "badge_new", "icon_shop", "icon_option", "icon_daily_bonus",
         "icon_ranking", "icon_achievement", "loading_spinner",
         // popups, shop, option, language, inbox
-        "popup_frame", "popup_frame_small", "ribbon", "btn_close", "btn_green", "btn_orange", "btn_blue", "btn_grey",
+        "popup_frame", "popup_frame_small", "popup_frame_plain", "ribbon", "btn_close", "btn_green", "btn_orange", "btn_blue", "btn_grey",
         "toggle_on", "toggle_off", "icon_check", "shop_coins_small", "shop_coins_big", "icon_ad", "icon_share",
         "msg_cell", "icon_gift", "icon_accept",
         // the share picture
