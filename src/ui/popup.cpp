@@ -23,8 +23,19 @@ void Popup::Bind() {
         // Up to where its top margin matches its side margin, measured in the
         // popup's own units whatever its scale.
         const Platform::Rect frame = node()->WorldRect(), panel = body->WorldRect();
-        const float lift = (frame.max().y - panel.max().y) - (panel.x - frame.x);
-        untitledLift_ = frame.width > 0 ? std::max(0.0f, lift * node()->size().x / frame.width) : 0;
+        const float perUnit = frame.width > 0 ? node()->size().x / frame.width : 0;
+        untitledBodyLift_ = std::max(0.0f, (frame.max().y - panel.max().y) - (panel.x - frame.x)) * perUnit;
+        untitledContentsLift_ = untitledBodyLift_;
+        // The text rises no further than the close button's lower edge.
+        Platform::Node* close = node()->FindDescendant("OnClose");
+        if (m_Contents && close) {
+            constexpr float kClearance = 6;
+            const Platform::Rect text = m_Contents->node()->WorldRect(), button = close->WorldRect();
+            if (button.x < text.max().x && button.max().x > text.x) {
+                const float room = (button.y - text.max().y) * perUnit - kClearance;
+                untitledContentsLift_ = std::clamp(room, 0.0f, untitledBodyLift_);
+            }
+        }
     }
     OnButton("OnClose", [this] { OnClose(); });
 }
@@ -50,9 +61,8 @@ void Raise(Platform::Node& node, Platform::RectTransform rest, float lift) {
 void Popup::LayOutBody(bool titled) {
     Platform::Node* body = body_.get();
     if (!body) return;
-    const float lift = titled ? 0 : untitledLift_;
-    Raise(*body, bodyRest_, lift);
-    if (m_Contents) Raise(*m_Contents->node(), contentsRest_, lift);
+    Raise(*body, bodyRest_, titled ? 0 : untitledBodyLift_);
+    if (m_Contents) Raise(*m_Contents->node(), contentsRest_, titled ? 0 : untitledContentsLift_);
 }
 
 Platform::Button* Popup::DefaultButton() const {

@@ -74,6 +74,6 @@ private:
     Platform::NodeRef titleBand_;
     Platform::NodeRef body_;
     Platform::RectTransform bodyRest_, contentsRest_;
-    // How far the body rises without a title, in the popup's units.
-    float untitledLift_ = 0;
+    // How far the panel and the text on it rise without a title, in the popup's units.
+    float untitledBodyLift_ = 0, untitledContentsLift_ = 0;
 };

@@ -98,8 +98,8 @@ float Luminance(const Platform::Color& c) {
 }
 
 float Contrast(const Platform::Color& a, const Platform::Color& b) {
-    const auto [dark, light] = std::minmax(Luminance(a), Luminance(b));
-    return (light + 0.05f) / (dark + 0.05f);
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
 // The colour the picture of node paints at a world point, if it paints it (mostly) opaque.
@@ -362,8 +362,10 @@ TEST_F(LabelsFit, AnAlertWithoutATitleRaisesItsBodyWhereTheBandWas) {
         EXPECT_NEAR(frame.max().y - untitledBody.max().y, untitledBody.x - frame.x, 1) << where;
         EXPECT_GT(untitledBody.max().y, titledBand.y) << where;
         EXPECT_NEAR(untitledBody.y, titledBody.y, 0.5) << where;
+        // The text rises too, as far as the close button lets it.
         const Rect contents = alert->m_Contents->node()->WorldRect();
-        EXPECT_GT(contents.max().y, titledBand.y) << where;
+        EXPECT_GT(contents.max().y, titledContents.max().y + 60) << where;
+        EXPECT_LE(contents.max().y, alert->node()->Find("OnClose")->WorldRect().y) << where;
         EXPECT_NEAR(contents.y, titledContents.y, 0.5) << where;
         EXPECT_TRUE(Holds(untitledBody, contents)) << where;
         Check("untitled alert");
