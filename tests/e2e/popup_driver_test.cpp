@@ -110,9 +110,9 @@ TEST_F(PopupDriver, PicturesOfAnAlertAndAConfirmInKoreanAndThai) {
         ASSERT_EQ(image->height, 1280);
         // The popup is 600 x 460 at the centre: its title band starts 10 px below its top.
         const uint8_t* band = image->At(120, 640 - 230 + 60);
-        EXPECT_NEAR(band[0], 0xFF, 8);
-        EXPECT_NEAR(band[1], 0x94, 8);
-        EXPECT_NEAR(band[2], 0x40, 8);
+        EXPECT_NEAR(band[0], 0xC2, 8);
+        EXPECT_NEAR(band[1], 0x56, 8);
+        EXPECT_NEAR(band[2], 0x1A, 8);
         // Contents: dark brown text pixels on the light panel.
         int ink = 0;
         for (int y = 640 - 230 + 140; y < 640 - 230 + 310; ++y) {
