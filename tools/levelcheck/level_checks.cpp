@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <regex>
 #include <string_view>
 
@@ -238,6 +239,19 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
             owner->second.lastStage[seriesKey] = stage;
         }
         if (series) ++answerUses_[series->first][answer];
+    }
+
+    if (numbersMatch) {
+        const std::set<std::string> mine(answers.begin(), answers.end());
+        auto& earlier = seriesAnswers_[seriesKey];
+        for (const auto& [file, theirs] : earlier) {
+            std::vector<std::string> common;
+            std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
+            if (common.size() > levelkit::kMaxSharedAnswers)
+                faults.push_back(fmt::format("{} answers also in {} ({}), more than {}", common.size(), file,
+                                             fmt::join(common, " "), levelkit::kMaxSharedAnswers));
+        }
+        earlier.emplace_back(name, mine);
     }
 
     // The reminder list reads the last nine lines: each must be a clue line of

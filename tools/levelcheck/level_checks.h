@@ -87,6 +87,7 @@ private:
     };
     std::unordered_map<std::string, ClueUse> clueOwner_;  // lower-cased clue
     std::map<int, std::map<std::string, int>> answerUses_;  // series -> answer -> uses
+    std::map<int, std::vector<std::pair<std::string, std::set<std::string>>>> seriesAnswers_;  // series -> (file, answers)
     std::map<int, SeriesFigures> figures_;
     std::set<std::string> names_;
     int files_ = 0;
