@@ -220,6 +220,18 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
         for (char c : clue) characters += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
         figures.clueLengths.push_back(characters);
         figures.glossClues += definitions_.count(levelkit::GlossKey(clue)) != 0;
+        if (lists_.bank) {
+            const auto* written = lists_.bank->Find(answer);
+            const auto found = written ? std::find_if(written->begin(), written->end(), [&](const auto& c) { return c.text == clue; })
+                                       : std::vector<levelkit::BankClue>::const_iterator{};
+            if (!written || found == written->end()) {
+                faults.push_back(fmt::format("{}: clue \"{}\" is not in the clue bank for \"{}\"", where, clue, answer));
+            } else if (series) {
+                auto& block = figures.clueLevelByBlock[(series->second - 1) / kStagesPerBlock];
+                block.first += found->level;
+                ++block.second;
+            }
+        }
         const std::string key = Lower(clue);
         if (!levelClues.insert(key).second) {
             faults.push_back(fmt::format("{}: clue \"{}\" twice in the level", where, clue));
