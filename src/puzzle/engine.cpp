@@ -349,7 +349,14 @@ void Engine::Input(const std::string& answer) {
             }
         }
         _solvedQuestionBlocks = currentQuestionBlocks;
-        if (coin) PayCoinWord(currentQuestionBlocks);
+        if (coin) {
+            PayCoinWord(currentQuestionBlocks);
+        } else {
+            // A coin word whose last open cell a crossing word filled is never
+            // current again; it pays now.
+            const auto coins = crossWordBase->CoinBlocks();
+            if (!coins.empty() && std::all_of(coins.begin(), coins.end(), IsDone)) PayCoinWord(coins);
+        }
         crossWordBase->ReorderingDoneBlock();
         ShowResult(true);
         return;
