@@ -72,8 +72,9 @@ public:
     int RepeatedInSeries() const { return repeatedInSeries_; }
 
 private:
-    // relaxed: also the words the series used within the last few stages.
-    Choice ChoiceFor(const Series& series, int stage, bool relaxed);
+    // relaxed: also the words the series used within the last few stages;
+    // freshOnly: only words with a clue no series printed yet.
+    Choice ChoiceFor(const Series& series, int stage, bool relaxed, bool freshOnly);
     // Clues of the word not printed yet; with a series size, also those only
     // other series printed (relaxed: or this series long ago).
     int FreeClues(int id, int seriesSize, int stage = 0, bool relaxed = false) const;
