@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 WORDLACE_WERROR ?= OFF
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORDLACE_WERROR=$(WORDLACE_WERROR)
 
-.PHONY: all deps configure build play test test-asan package bench levels fuzz clean
+.PHONY: all deps configure build play test test-asan tidy package bench levels fuzz clean
 
 all: build
 
@@ -30,6 +30,11 @@ test-asan: deps
 	@cmake --preset asan > build-asan.configure.log 2>&1 || (cat build-asan.configure.log; exit 1)
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+# clang-tidy (.clang-tidy) over everything but the tests, from the build's
+# compile_commands.json; a few minutes on all cores, so not part of `make test`.
+tidy: build
+	@tools/run-tidy $(BUILD) $(JOBS)
 
 # Debian packages wordlace_<version>_amd64.deb and wordlace-server_<version>_amd64.deb.
 package: deps

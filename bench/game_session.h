@@ -12,6 +12,7 @@
 
 #include "app/app_common.h"
 #include "app/wordlace.h"
+#include "data/data_reset.h"
 #include "data/keyed_settings.h"
 #include "data/locale_text.h"
 #include "data/reward_tables.h"
@@ -56,12 +57,7 @@ public:
         App::AppCommon::ResetForTests();
         InGame::Engine::Reset();
         App::Wordlace::SetFirstScreen(nullptr);
-        Statics::ServerStatic::Clear();
-        Statics::Systems::key_by_id.clear();
-        Statics::RemoteConfig::key_by_id.clear();
-        Server::Static::GameSystems::key_by_id.clear();
-        Statics::Locale::key_by_id.clear();
-        Server::Static::MessageReward::ForgetRewardSet();
+        Statics::ForgetLoadedData();
         backend_.reset();
         Platform::Prefs::Close();
         Platform::Paths::SetDataDirOverride("");

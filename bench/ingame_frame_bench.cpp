@@ -101,6 +101,7 @@ void BM_ColdStartProcess(benchmark::State& state) {
         std::filesystem::remove_all(data);
         std::vector<std::string> args{binary, "--headless", "--script", script, "--data-dir", data};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;

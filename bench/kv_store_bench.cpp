@@ -26,6 +26,7 @@ struct TempStore {
 
 std::vector<std::string> Keys() {
     std::vector<std::string> keys;
+    keys.reserve(1000);
     for (int i = 0; i < 1000; ++i) keys.push_back("Wordlace.Key_" + std::to_string(i));
     return keys;
 }

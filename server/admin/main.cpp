@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -290,10 +291,7 @@ int Run(Admin& admin, const std::vector<std::string>& words) {
     throw UsageError{words.empty() ? "no command" : "unknown command " + command};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Main(std::vector<std::string> args) {
     std::optional<std::string> server;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--server") {
@@ -341,4 +339,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wordlace-admin: %s (see --help)\n", e.message.c_str());
         return 2;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Whatever else goes wrong (memory, a library's own error) ends with a
+    // message and a failure status, never a bare terminate.
+    try {
+        return Main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wordlace-admin: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "wordlace-admin: unexpected error\n");
+    }
+    return 1;
 }

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -209,10 +210,10 @@ int FreePort() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+    const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (fd >= 0) close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
 }
 
 bool WaitForPort(int port) {
@@ -349,12 +350,14 @@ Target TargetNamed(const std::string& name) {
     return name == "ours" ? Target::Ours : name == "nginx" ? Target::Nginx : Target::JsonServer;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Main(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "free-port") {
-        std::printf("%d\n", FreePort());
+        const int port = FreePort();
+        if (port == 0) {
+            std::fprintf(stderr, "wordlace-loadgen: no free port on the loopback\n");
+            return 1;
+        }
+        std::printf("%d\n", port);
         return 0;
     }
     if (args.size() == 2 && args[0] == "wait") {
@@ -386,4 +389,18 @@ int main(int argc, char** argv) {
                          "       wordlace-loadgen versus OUR_PORT NGINX_PORT SECONDS | scale OUR_PORT SECONDS | crowd OUR_PORT SECONDS\n"
                          "       wordlace-loadgen run ours|json-server|nginx put|get PORT CLIENTS SECONDS [USERS]\n");
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A number argument that does not read (std::stoi) ends the run with a message.
+    try {
+        return Main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wordlace-loadgen: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "wordlace-loadgen: unexpected error\n");
+    }
+    return 1;
 }

@@ -21,6 +21,9 @@ constexpr std::array<bool, 256> kPlain = [] {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// The bracket that ends a level opened with open ('{' or '[').
+constexpr unsigned char Closing(unsigned char open) { return open == '{' ? '}' : ']'; }
+
 // One pass over the text following the JSON grammar (RFC 8259), with the
 // UTF-8 rules of RFC 3629. Numbers are refused where they overflow a double,
 // as the service's JSON library refuses them when it reads a stored document.
@@ -30,7 +33,7 @@ public:
         : p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()), maxDepth_(maxDepth) {}
 
     JsonVerdict Run() {
-        std::vector<char> open; // '{' or '[' per level
+        std::vector<unsigned char> open; // '{' or '[' per level
         while (true) {
             // A value.
             SkipSpace();
@@ -42,10 +45,10 @@ public:
                 if (static_cast<int>(open.size()) >= maxDepth_) {
                     return JsonVerdict::TooDeep;
                 }
-                open.push_back(static_cast<char>(c));
+                open.push_back(c);
                 ++p_;
                 SkipSpace();
-                if (p_ < end_ && *p_ == (c == '{' ? '}' : ']')) {
+                if (p_ < end_ && *p_ == Closing(c)) {
                     ++p_;
                     open.pop_back();
                 } else if (c == '{' && !Key()) {
@@ -65,7 +68,7 @@ public:
                 if (p_ == end_) {
                     return JsonVerdict::NotJson;
                 }
-                const char inside = open.back();
+                const unsigned char inside = open.back();
                 if (*p_ == ',') {
                     ++p_;
                     if (inside == '{' && !(SkipSpace(), Key())) {
@@ -73,7 +76,7 @@ public:
                     }
                     break;
                 }
-                if (*p_ != (inside == '{' ? '}' : ']')) {
+                if (*p_ != Closing(inside)) {
                     return JsonVerdict::NotJson;
                 }
                 ++p_;

@@ -240,8 +240,10 @@ std::string EraseJsonValue(std::string_view text, const std::vector<std::string>
         } else if (i > 0) {
             cut.begin = members[i - 1].value.end; // with the comma before it
         }
+        // scan reads out's old text: look at it before out is replaced.
+        const bool array = scan.At(parent->begin) == '[';
         out = Replace(out, cut, "");
-        if (scan.At(parent->begin) == '[') {
+        if (array) {
             return out; // an index names one element
         }
     }

@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     service->Run();
     if (stopper.joinable()) {
         // Run() also ends when the socket fails; wake the stopper then.
-        pthread_kill(stopper.native_handle(), SIGTERM);
+        // SIGTERM is blocked everywhere and only taken by its sigwait: nothing is terminated.
+        pthread_kill(stopper.native_handle(), SIGTERM); // NOLINT(bugprone-bad-signal-to-kill-thread)
         stopper.join();
     }
     LogInfo("stopped");

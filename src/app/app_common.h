@@ -89,7 +89,7 @@ public:
     virtual void Cloud_FetchDataBase(std::function<void(const Platform::DataSnapshot&)> onComplete,
                                      CALLBACK_VOID onFail, const std::string& url, const std::string& path);
     virtual void Cloud_RemoveDataBase(CALLBACK_BOOLEAN callback, const std::string& url, const std::string& path);
-    virtual void Cloud_RegistMessage(CALLBACK_BOOLEAN callback);
+    virtual void Cloud_RegistMessage(const CALLBACK_BOOLEAN& callback);
     virtual void Cloud_InitRemoteConfig(CALLBACK_BOOLEAN callback);
 
     // --- start-up ---

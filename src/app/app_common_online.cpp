@@ -1,6 +1,7 @@
 #include "app/app_common.h"
 
 #include <map>
+#include <utility>
 
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
@@ -16,7 +17,8 @@ std::optional<std::string> AppCommon::CurrentUserId() { return Platform::OnlineS
 
 void AppCommon::Cloud_Init(CALLBACK_BOOLEAN callback) {
     Debug::Log("Cloud_Init: checking the online services");
-    Platform::OnlineServices::Current().CheckAndFixDependencies([callback](Platform::DependencyStatus status) {
+    Platform::OnlineServices::Current().CheckAndFixDependencies([callback = std::move(callback)](
+                                                                    Platform::DependencyStatus status) {
         dependencyStatus = status;
         const bool available = status == Platform::DependencyStatus::Available;
         if (!available) {
@@ -56,7 +58,7 @@ void AppCommon::Cloud_LoginAnonymous(CALLBACK_BOOLEAN callback) {
             Platform::Analytics::Current().SetUserProperty(Platform::Analytics::kUserPropertySignUpMethod, "Anonymous");
         },
         [](const std::string& token) { Debug::Log("IdTokenChanged " + token); });
-    services.SignInAnonymously([callback](const Platform::TaskResult& task) {
+    services.SignInAnonymously([callback = std::move(callback)](const Platform::TaskResult& task) {
         const bool ok = LogTaskCompletion(task, "Sign-in");
         if (callback) callback(ok);
     });
@@ -70,7 +72,7 @@ void AppCommon::Cloud_SyncDataBase(CALLBACK_BOOLEAN callback, const std::string&
         return;
     }
     services.SetDatabaseUrl(url);
-    services.SetRawJson("users/" + *user, json, [callback](const Platform::TaskResult& task) {
+    services.SetRawJson("users/" + *user, json, [callback = std::move(callback)](const Platform::TaskResult& task) {
         const bool ok = LogTaskCompletion(task, "Cloud_SyncDataBase");
         if (callback) callback(ok);
     });
@@ -80,7 +82,8 @@ void AppCommon::Cloud_FetchDataBase(std::function<void(const Platform::DataSnaps
                                     CALLBACK_VOID onFail, const std::string& url, const std::string& path) {
     Platform::OnlineServices& services = Platform::OnlineServices::Current();
     services.SetDatabaseUrl(url);
-    services.GetValue(path, [onComplete, onFail](const Platform::TaskResult& task, const Platform::DataSnapshot& shot) {
+    services.GetValue(path, [onComplete = std::move(onComplete), onFail = std::move(onFail)](
+                                const Platform::TaskResult& task, const Platform::DataSnapshot& shot) {
         if (!task.completed()) {
             if (onFail) onFail();
             return;
@@ -92,13 +95,13 @@ void AppCommon::Cloud_FetchDataBase(std::function<void(const Platform::DataSnaps
 void AppCommon::Cloud_RemoveDataBase(CALLBACK_BOOLEAN callback, const std::string& url, const std::string& path) {
     Platform::OnlineServices& services = Platform::OnlineServices::Current();
     services.SetDatabaseUrl(url);
-    services.RemoveValue(path, [callback](const Platform::TaskResult& task) {
+    services.RemoveValue(path, [callback = std::move(callback)](const Platform::TaskResult& task) {
         const bool ok = LogTaskCompletion(task, "Cloud_RemoveDataBase");
         if (callback) callback(ok);
     });
 }
 
-void AppCommon::Cloud_RegistMessage(CALLBACK_BOOLEAN) {
+void AppCommon::Cloud_RegistMessage(const CALLBACK_BOOLEAN& /*callback*/) {
     Platform::OnlineServices::Current().SetPushListeners(
         [](const std::string& token) {
             Debug::Log("Received Registration Token: " + token);
@@ -121,7 +124,7 @@ void AppCommon::Cloud_InitRemoteConfig(CALLBACK_BOOLEAN callback) {
     }
     Platform::OnlineServices& services = Platform::OnlineServices::Current();
     services.SetRemoteDefaults(defaults);
-    services.FetchRemoteConfig(0, [callback](bool success) {
+    services.FetchRemoteConfig(0, [callback = std::move(callback)](bool success) {
         if (!success) {
             if (callback) callback(false);
             return;

@@ -99,7 +99,7 @@ public:
     static std::optional<std::vector<std::string>> GetLastQuestion(const std::string& fn);
 
     // --- online services of the game ---
-    static void FetchUserData(std::function<void(std::optional<std::string>)> callback);
+    static void FetchUserData(const std::function<void(std::optional<std::string>)>& callback);
     static void FetchMessageData(std::function<void(const Platform::DataSnapshot&)> onComplete,
                                  std::function<void()> onFail);
     static void DeleteMessageData(const std::string& msgID, CALLBACK_BOOLEAN callback);
@@ -107,16 +107,16 @@ public:
     // it pays its coins, opens its link and leaves the local store, so a
     // message pays at most once. callback(false) for an unknown message, a
     // failed removal or a message of no type.
-    static void AcceptMessageData(const std::string& msgId, CALLBACK_BOOLEAN callback);
+    static void AcceptMessageData(const std::string& msgId, const CALLBACK_BOOLEAN& callback);
     // The inbox's message store, once it exists; none until then.
     static void SetMessageStore(MessageStore* store);
     static MessageStore* messageStore();
 
     // --- moving the account to another machine ---
     // A transfer code for the signed-in account; "" (and false) when there is none.
-    static void RequestTransferCode(std::function<void(bool ok, const std::string& code)> callback);
+    static void RequestTransferCode(const std::function<void(bool ok, const std::string& code)>& callback);
     // Signs in as the code's account from now on.
-    static void RedeemTransferCode(const std::string& code, CALLBACK_BOOLEAN callback);
+    static void RedeemTransferCode(const std::string& code, const CALLBACK_BOOLEAN& callback);
 
     // --- analytics of the game (sent only while the online services are
     // available; the member names below are parts of the event names) ---

@@ -18,16 +18,6 @@ namespace App {
 
 // --- online services of the game ---
 
-namespace {
-MessageStore*& Messages() {
-    static MessageStore* store = nullptr;
-    return store;
-}
-} // namespace
-
-void Wordlace::SetMessageStore(MessageStore* store) { Messages() = store; }
-MessageStore* Wordlace::messageStore() { return Messages(); }
-
 std::string Wordlace::DATABASE_URL() { return Platform::Settings::GetOr("database_url", ""); }
 
 Platform::Routine Wordlace::Co_InitializeCloud() {
@@ -70,7 +60,7 @@ Platform::Routine Wordlace::Co_InitializeCloud() {
     if (TitleScreen* title = titleScreen()) title->Refresh();
 }
 
-void Wordlace::FetchUserData(std::function<void(std::optional<std::string>)> callback) {
+void Wordlace::FetchUserData(const std::function<void(std::optional<std::string>)>& callback) {
     const auto user = CurrentUserId();
     if (!user) {
         if (callback) callback(std::string());
@@ -119,7 +109,7 @@ void Wordlace::DeleteMessageData(const std::string& msgID, CALLBACK_BOOLEAN call
     app->Cloud_RemoveDataBase(std::move(callback), DATABASE_URL(), fmt::format("messages/{0}/{1}", *user, msgID));
 }
 
-void Wordlace::AcceptMessageData(const std::string& msgId, CALLBACK_BOOLEAN callback) {
+void Wordlace::AcceptMessageData(const std::string& msgId, const CALLBACK_BOOLEAN& callback) {
     MessageStore* store = messageStore();
     const std::optional<StoredMessage> message = store ? store->Find(msgId) : std::nullopt;
     if (!message) {
@@ -147,7 +137,7 @@ void Wordlace::AcceptMessageData(const std::string& msgId, CALLBACK_BOOLEAN call
     });
 }
 
-void Wordlace::RequestTransferCode(std::function<void(bool ok, const std::string& code)> callback) {
+void Wordlace::RequestTransferCode(const std::function<void(bool ok, const std::string& code)>& callback) {
     if (!CurrentUserId() || !IsCloudAvailable()) {
         if (callback) callback(false, "");
         return;
@@ -159,7 +149,7 @@ void Wordlace::RequestTransferCode(std::function<void(bool ok, const std::string
         });
 }
 
-void Wordlace::RedeemTransferCode(const std::string& code, CALLBACK_BOOLEAN callback) {
+void Wordlace::RedeemTransferCode(const std::string& code, const CALLBACK_BOOLEAN& callback) {
     if (!IsCloudAvailable()) {
         if (callback) callback(false);
         return;

@@ -88,6 +88,7 @@ bool TooDeep(std::string_view text) {
 
 // Builds the document as the document model's own parser does, except that a
 // decimal number becomes a string holding its token.
+// NOLINTNEXTLINE(bugprone-exception-escape): its destructor throws only where json's does (out of memory)
 class TokenKeepingBuilder final : public nlohmann::json_sax<Platform::OrderedJson> {
 public:
     using Json = Platform::OrderedJson;

@@ -140,8 +140,8 @@ Platform::HttpRequest SlackLog::QelRemoteReporter::LastRequest() const {
 
 // --- the facility ---
 
-void SlackLog::Init(InitCallback callback, bool /*fileLog*/, bool inRemoteReport, const std::string& inClientVersion,
-                    const std::vector<LogType>& logTypes) {
+void SlackLog::Init(const InitCallback& callback, bool /*fileLog*/, bool inRemoteReport,
+                    const std::string& inClientVersion, const std::vector<LogType>& logTypes) {
     Facility& state = State();
     if (state.logger) Shutdown();
     std::array<bool, kLogTypeCount> enable{};

@@ -83,8 +83,8 @@ public:
         Platform::HttpWorker poster_;
     };
 
-    static void Init(InitCallback callback, bool fileLog, bool inRemoteReport, const std::string& inClientVersion,
-                     const std::vector<LogType>& logTypes);
+    static void Init(const InitCallback& callback, bool fileLog, bool inRemoteReport,
+                     const std::string& inClientVersion, const std::vector<LogType>& logTypes);
     // Sends what is waiting, puts the platform's logger back and forgets the
     // facility (exit, tests).
     static void Shutdown();

@@ -15,6 +15,7 @@
 #include "platform/driver.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/http_client.h"
 #include "platform/instance_lock.h"
 #include "platform/kv_store.h"
 #include "platform/local_clock.h"
@@ -235,6 +236,9 @@ int RunWindow(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the online services' static: the TLS library's exit clean-up then
+    // runs after their worker thread is joined, not under it.
+    Platform::InitHttp();
     Options options;
     bool help = false;
     bool version = false;

@@ -44,9 +44,11 @@ struct FocusState {
     uint64_t lastId = 0;
     std::vector<std::pair<uint64_t, AppFocus::Listener>> listeners;
 };
+// Never destroyed: objects held by statics remove their listeners during
+// exit, in any order with this state.
 FocusState& Focus() {
-    static FocusState state;
-    return state;
+    static FocusState* state = new FocusState();
+    return *state;
 }
 } // namespace
 

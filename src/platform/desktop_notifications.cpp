@@ -37,6 +37,7 @@ std::string UnitName(int id) { return fmt::format("wordlace-reminder-{}", id); }
 // Runs a program from an argument vector (never a shell) and waits; its exit status, -1 when it did not start.
 int RunProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

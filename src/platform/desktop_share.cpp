@@ -19,7 +19,8 @@ std::string DesktopShareSheet::PictureName(const std::string& dir) {
                     now.second);
     std::string name = stem + ".png";
     std::error_code error;
-    for (int n = 2; std::filesystem::exists(dir + "/" + name, error); ++n) name = fmt::format("{}-{}.png", stem, n);
+    for (int n = 2; std::filesystem::exists(std::filesystem::path(dir) / name, error); ++n)
+        name = fmt::format("{}-{}.png", stem, n);
     return name;
 }
 

@@ -25,7 +25,8 @@ struct LoopState {
     FrameLoop::HookId nextId = 1;
     int running = 0;
     bool frameRequested = false;
-    std::optional<double> frameRequestedAt;  // game time
+    std::optional<double> frameRequestedAt;     // game time
+    std::optional<double> frameRequestedAtReal; // real time
 };
 
 // Never destroyed: a backend held by a static removes its hooks during exit,
@@ -71,6 +72,7 @@ void FrameLoop::RemoveHook(HookId id) {
 void FrameLoop::RunFrame() {
     State().frameRequested = false;
     State().frameRequestedAt.reset();
+    State().frameRequestedAtReal.reset();
     FrameClock::BeginFrame();
     RunPhase(FramePhase::Input);
     RunPhase(FramePhase::Update);
@@ -90,6 +92,11 @@ void FrameLoop::RequestFrameAt(double gameTime) {
     at = at ? std::min(*at, gameTime) : gameTime;
 }
 
+void FrameLoop::RequestFrameAtRealTime(double realTime) {
+    std::optional<double>& at = State().frameRequestedAtReal;
+    at = at ? std::min(*at, realTime) : realTime;
+}
+
 FrameWake FrameLoop::NextWake() {
     const RoutineWake routines = Scheduler::NextWake();
     FrameWake wake;
@@ -97,6 +104,8 @@ FrameWake FrameLoop::NextWake() {
     wake.gameTime = routines.gameTime;
     if (const auto at = State().frameRequestedAt) wake.gameTime = wake.gameTime ? std::min(*wake.gameTime, *at) : *at;
     wake.realTime = routines.realTime;
+    if (const auto at = State().frameRequestedAtReal)
+        wake.realTime = wake.realTime ? std::min(*wake.realTime, *at) : *at;
     // Conditions are checked on every frame that runs. What clears them comes
     // from the frame's own work or from posted completions (which wake the
     // loop), so a quiet loop looks again only now and then, not every frame.

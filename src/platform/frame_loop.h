@@ -42,6 +42,9 @@ public:
     static void RequestFrame();
     // A frame must run once game time reaches gameTime (an animation holding still until then).
     static void RequestFrameAt(double gameTime);
+    // A frame must run once real time (Time::realtimeSinceStartup) reaches realTime,
+    // whatever the time scale: for looking at something outside the game now and then.
+    static void RequestFrameAtRealTime(double realTime);
     static FrameWake NextWake();
 };
 

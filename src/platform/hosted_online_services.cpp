@@ -83,7 +83,7 @@ bool HostedOnlineServices::TokenFresh() const {
     return !idToken_.empty() && SteadySeconds() < tokenExpiresAt_ - kRefreshMargin;
 }
 
-HttpResponse HostedOnlineServices::SendAuthorised(HttpRequest request) {
+HttpResponse HostedOnlineServices::SendAuthorised(const HttpRequest& request) {
     if (!TokenFresh()) {
         const TaskResult refreshed = RefreshToken();
         if (!refreshed.completed()) {

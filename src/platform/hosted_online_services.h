@@ -74,7 +74,7 @@ private:
     HttpResponse Send(HttpRequest request);
     // An authorised request: a fresh token first, one refresh and retry
     // when the service refuses the token.
-    HttpResponse SendAuthorised(HttpRequest request);
+    HttpResponse SendAuthorised(const HttpRequest& request);
     TaskResult SignIn();
     TaskResult RefreshToken();
     // Takes a sign-in answer: the session, the account file, the listeners.

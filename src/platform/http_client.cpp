@@ -39,15 +39,15 @@ long RetryAfterSeconds(CURL* handle) {
     return seconds;
 }
 
-void InitCurlOnce() {
+} // namespace
+
+void InitHttp() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-} // namespace
-
 HttpResponse SendHttp(const HttpRequest& request) {
-    InitCurlOnce();
+    InitHttp();
     HttpResponse response;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) {
@@ -55,7 +55,8 @@ HttpResponse SendHttp(const HttpRequest& request) {
         return response;
     }
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, std::string(name).append(": ").append(value).c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
 
     CURL* handle = curl.get();

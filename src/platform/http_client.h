@@ -39,6 +39,11 @@ std::string UrlEscape(std::string_view text);
 // Blocks until the answer (or the timeout); safe on any thread.
 HttpResponse SendHttp(const HttpRequest& request);
 
+// Sets up the HTTP and TLS libraries; SendHttp does it on first use. Called
+// by the program first thing, so their exit handlers are registered before
+// any object that owns a sending thread, and run after it has been joined.
+void InitHttp();
+
 class HttpWorker {
 public:
     // Runs on the worker thread once the request has ended.

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/frame_clock.h"
 #include "platform/frame_loop.h"
 #include "platform/logger.h"
 
@@ -20,6 +21,9 @@ namespace Platform {
 namespace {
 
 constexpr char kShow[] = "show\n";
+// The window's loop sleeps while idle and the socket cannot wake it, so the
+// owner looks this often: a later start sees the window come up at once.
+constexpr double kPollSeconds = 0.1;
 
 struct LockState {
     int listening = -1;
@@ -80,6 +84,7 @@ void InstanceLock::SetOnShowRequest(std::function<void()> onShow) { State().onSh
 void InstanceLock::Poll() {
     LockState& s = State();
     if (s.listening < 0) return;
+    FrameLoop::RequestFrameAtRealTime(Time::realtimeSinceStartup() + kPollSeconds);
     for (;;) {
         const int client = accept4(s.listening, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) return;  // none waiting (EAGAIN), or gone

@@ -157,7 +157,7 @@ void Logger::SetLogFile(const std::string& path, uint64_t maxBytes) {
 
 void LogExceptionPtr(std::string_view what, std::exception_ptr failure) {
     try {
-        std::rethrow_exception(failure);
+        std::rethrow_exception(std::move(failure));
     } catch (const std::exception& e) {
         Logger::Write(LogType::Exception, fmt::format("{}: {}: {}", what, CurrentExceptionTypeName(), e.what()),
                       LastThrowStackTrace());

@@ -53,7 +53,7 @@ std::string PicturesFromUserDirs(const std::string& home) {
     while (std::getline(in, line)) {
         if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        if (value.rfind("$HOME", 0) == 0) value.replace(0, 5, home);
         if (!value.empty() && value[0] == '/') return value;
     }
     return {};

@@ -127,7 +127,7 @@ public:
     static bool HasController(const std::string& name);
 
 private:
-    SceneFile() = default;
+    SceneFile() = default; // NOLINT(bugprone-exception-escape): a null json, an empty string and map allocate nothing
     struct Build;
 
     std::string name_;

@@ -28,6 +28,8 @@ std::span<void* const> ThrowFrames() {
 
 using CxaThrow = void (*)(void*, void*, void (*)(void*));
 
+// Interposes the C++ runtime's own throw entry point, so the name is the runtime's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" [[noreturn]] void __cxa_throw(void* thrown, void* type, void (*destroy)(void*)) {
     static const auto next = reinterpret_cast<CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
     if (!next) __builtin_trap(); // no C++ runtime behind us: nothing can throw

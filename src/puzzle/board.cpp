@@ -336,17 +336,6 @@ void Base::PlaceCoinBlock() {
     }
 }
 
-std::vector<Block*> Base::CoinBlocks() const {
-    std::vector<Block*> coins;
-    for (int x = 0; x < rowCnt_; ++x) {
-        for (int y = 0; y < rowCnt_; ++y) {
-            Block* block = (*this)(x, y);
-            if (block && block->hasCoin) coins.push_back(block);
-        }
-    }
-    return coins;
-}
-
 namespace {
 
 std::unique_ptr<Platform::SceneFile>& BoardScene() {
@@ -368,13 +357,13 @@ void Base::RegisterControllers() {
     });
 }
 
-Base* Base::Instantiate(Platform::Node& parent, int rows, std::string name) {
+Base* Base::Instantiate(Platform::Node& parent, int rows, const std::string& name) {
     RegisterControllers();
     auto& scene = BoardScene();
     if (!scene) scene = Platform::SceneFile::Load("scenes/prefabs/board");
     if (!scene) return nullptr;
     const std::string prefab = fmt::format("Board{0}x{0}", rows);
-    Platform::Node* node = scene->InstantiatePrefab(prefab, parent, std::move(name));
+    Platform::Node* node = scene->InstantiatePrefab(prefab, parent, name);
     Base* board = node ? node->GetComponent<Base>() : nullptr;
     if (node && !board) Debug::LogErrorf("Scene 'board': the prefab {} has no board", prefab);
     return board;

@@ -16,12 +16,14 @@ void SpriteAnimator::Stop() {
 
 Platform::Routine SpriteAnimator::Co_Sprite(bool inLoop) {
     if (m_Sprites.empty()) co_return;
-    do {
+    // A looping animation runs until its routine is stopped.
+    for (;;) {
         for (size_t i = 0; i < m_Sprites.size(); ++i) {
             Show(m_Sprites[i]);
             co_await Platform::WaitForSeconds{m_Interval};
         }
-    } while (inLoop); // NOLINT(bugprone-infinite-loop): a looping animation runs until its routine is stopped
+        if (!inLoop) co_return;
+    }
 }
 
 void SpriteAnimator::Show(const Platform::SpriteRef& sprite) {

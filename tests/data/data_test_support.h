@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/app_common.h"
+#include "data/data_reset.h"
 #include "data/keyed_settings.h"
 #include "data/locale_text.h"
 #include "data/reward_tables.h"
@@ -32,14 +33,8 @@ inline const std::string& BuildVersion() {
 
 // Forgets every table, index and cached set of the data layer.
 inline void ResetDataLayer() {
-    Statics::ServerStatic::Clear();
-    Statics::Systems::key_by_id.clear();
-    Statics::RemoteConfig::key_by_id.clear();
-    Server::Static::GameSystems::key_by_id.clear();
-    Statics::Locale::key_by_id.clear();
-    Server::Static::MessageReward::ForgetRewardSet();
+    Statics::ForgetLoadedData();
     App::AppCommon::SetVersion(BuildVersion());
-    WLUser::hudRefresh = nullptr;
 }
 
 class DataLayerTest : public ::testing::Test {

@@ -91,13 +91,7 @@ public:
         last_ = it->second;
         return true;
     }
-    // The game pressed the letter's button itself (a hint): a next press of
-    // that letter must release it first.
-    void PressedByGame(char letter) {
-        const auto buttons = AnswerButtons(app_);
-        const auto it = buttons.find(letter);
-        last_ = it == buttons.end() ? std::string() : it->second;
-    }
+    void Forget() { last_.clear(); }
 
 private:
     DriverProcess& app_;

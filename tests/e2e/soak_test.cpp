@@ -20,7 +20,22 @@
 namespace E2E {
 namespace {
 
-constexpr long kGrowthBound = 16 * 1024;  // KB
+// AddressSanitizer keeps freed blocks in a quarantine (256 MB by default)
+// with their shadow, so a sanitized game's resident memory climbs by that
+// much before it levels off; the bound of a plain build is on top of it.
+#if defined(__SANITIZE_ADDRESS__)
+#define WORDLACE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WORDLACE_ASAN 1
+#endif
+#endif
+#ifdef WORDLACE_ASAN
+constexpr long kSanitizerQuarantine = (256 + 256 / 8 + 32) * 1024;  // KB: blocks, their shadow, allocator caches
+#else
+constexpr long kSanitizerQuarantine = 0;
+#endif
+constexpr long kGrowthBound = 16 * 1024 + kSanitizerQuarantine;  // KB
 constexpr int kQuickRounds = 4;
 
 // VmRSS of a process, in KB; 0 when it cannot be read.

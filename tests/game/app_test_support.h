@@ -15,6 +15,7 @@
 #include "app/app_common.h"
 #include "app/title_screen.h"
 #include "app/wordlace.h"
+#include "data/data_reset.h"
 #include "data/keyed_settings.h"
 #include "data/locale_text.h"
 #include "data/reward_tables.h"
@@ -24,10 +25,10 @@
 #include "platform/activity_log.h"
 #include "platform/analytics.h"
 #include "platform/culture.h"
+#include "platform/desktop_share.h"
 #include "platform/frame_clock.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/input.h"
-#include "platform/desktop_share.h"
 #include "platform/kv_store.h"
 #include "platform/local_clock.h"
 #include "platform/main_thread_queue.h"
@@ -122,13 +123,7 @@ inline void ResetGameState() {
     App::Wordlace::SetFirstScreen(nullptr);
     App::Wordlace::SetStartLanguage(std::nullopt);
     App::Wordlace::SetMessageStore(nullptr);
-    Statics::ServerStatic::Clear();
-    Statics::Systems::key_by_id.clear();
-    Statics::RemoteConfig::key_by_id.clear();
-    Server::Static::GameSystems::key_by_id.clear();
-    Statics::Locale::key_by_id.clear();
-    Server::Static::MessageReward::ForgetRewardSet();
-    WLUser::hudRefresh = nullptr;
+    Statics::ForgetLoadedData();
     Platform::Analytics::SetCurrent(nullptr);
     Platform::OnlineServices::SetCurrent(nullptr);
     Platform::PurchaseService::SetCurrent(nullptr);

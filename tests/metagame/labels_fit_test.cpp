@@ -163,16 +163,11 @@ void Inspect(Node& root, const std::string& where, std::vector<std::string>& fau
     }
 }
 
-class LabelsFit : public TitleFixture {
+class LabelsFit : public FullScreenTitleFixture {
 protected:
     void SetUp() override {
-        TitleFixture::SetUp();
-        backend_.reset();  // the old one's going would take the new one's frame hooks with it
-        backend_ = Platform::HeadlessBackend::Create(720, 1280);
-        ASSERT_NE(backend_, nullptr);
-        StartTitle();
+        FullScreenTitleFixture::SetUp();
         WLUser::SetCash(5000);
-        WLUser::SetLastPlayTime(Platform::DateTime{2026, 12, 22, 9, 0, 0});
     }
 
     void Check(const std::string& screen) {
@@ -180,11 +175,6 @@ protected:
         const std::string where = std::string(MemberNames(Lang{})[static_cast<size_t>(AppCommon::Language())]) +
                                   " " + screen;
         Inspect(Platform::Scene::Root(), where, faults_);
-    }
-
-    void CloseAllPopups() {
-        for (int guard = 0; PopupManager::GetPopupCount() > 0 && guard < 10; ++guard) PopupManager::HidePopup();
-        Frames(30);
     }
 
     void TitleInEachMode() {

@@ -23,16 +23,11 @@ constexpr const char* kLongClue =
     "of the season, so that it takes a third line";
 constexpr float kLegible = 20;
 
-class LanguageShots : public TitleFixture {
+class LanguageShots : public FullScreenTitleFixture {
 protected:
     void SetUp() override {
-        TitleFixture::SetUp();
-        backend_.reset();  // the old one's going would take the new one's frame hooks with it
-        backend_ = Platform::HeadlessBackend::Create(720, 1280);
-        ASSERT_NE(backend_, nullptr);
-        StartTitle();
+        FullScreenTitleFixture::SetUp();
         WLUser::SetCash(500);
-        WLUser::SetLastPlayTime(Platform::DateTime{2026, 12, 22, 9, 0, 0});
         dir_ = std::filesystem::path(WORDLACE_BUILD_DIR) / "language-shots";
         std::filesystem::create_directories(dir_);
     }
@@ -41,11 +36,6 @@ protected:
         const auto image = Platform::Capture::FullScreen();
         ASSERT_TRUE(image);
         EXPECT_TRUE(Platform::WritePng(*image, (dir_ / (name + ".png")).string())) << name;
-    }
-
-    void CloseAllPopups() {
-        for (int guard = 0; PopupManager::GetPopupCount() > 0 && guard < 10; ++guard) PopupManager::HidePopup();
-        Frames(30);
     }
 
     std::filesystem::path dir_;

@@ -58,6 +58,26 @@ protected:
         return soon ? "CommingSoon" : "CountDown/no paid play";
     }
     static void Clock(const Platform::DateTime& now) { Platform::LocalClock::SetNow(now, true); }
+
+    // Hides every popup (at most ten), then lets the hide animations end.
+    void CloseAllPopups() {
+        for (int guard = 0; PopupManager::GetPopupCount() > 0 && guard < 10; ++guard) PopupManager::HidePopup();
+        Frames(30);
+    }
+};
+
+// The title on the full 720x1280 screen, for tests that judge the layout as a
+// player sees it; the player last played the day before.
+class FullScreenTitleFixture : public TitleFixture {
+protected:
+    void SetUp() override {
+        TitleFixture::SetUp();
+        backend_.reset(); // the old one's going would take the new one's frame hooks with it
+        backend_ = Platform::HeadlessBackend::Create(720, 1280);
+        ASSERT_NE(backend_, nullptr);
+        StartTitle();
+        WLUser::SetLastPlayTime(Platform::DateTime{2026, 12, 22, 9, 0, 0});
+    }
 };
 
 } // namespace TitleTest

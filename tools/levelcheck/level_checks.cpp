@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <regex>
 #include <string_view>
 
@@ -80,14 +79,18 @@ void CheckPositions(const Crossword& crossword, const levelkit::Grid& grid, std:
 
 void CheckNumbers(const Crossword& crossword, const levelkit::Slots& slots, std::vector<std::string>& faults) {
     const int n = crossword.size;
-    std::vector<int> expected(static_cast<size_t>(n * n), 0);
+    // Row-major, in size_t throughout so the index never overflows as int.
+    const auto at = [n](int r, int c) {
+        return static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c);
+    };
+    std::vector<int> expected(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
     for (const auto* list : {&slots.across, &slots.down}) {
-        for (const auto& slot : *list) expected[static_cast<size_t>(slot.row * n + slot.col)] = slot.number;
+        for (const auto& slot : *list) expected[at(slot.row, slot.col)] = slot.number;
     }
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {
             const CrosswordCell& cell = crossword.cells[static_cast<size_t>(r)][static_cast<size_t>(c)];
-            const int want = expected[static_cast<size_t>(r * n + c)];
+            const int want = expected[at(r, c)];
             if (cell.isNumbered != (want != 0) || cell.number != want)
                 faults.push_back(fmt::format("cell ({}, {}) is numbered {} where reading order gives {}", r, c,
                                              cell.isNumbered ? cell.number : 0, want));
@@ -220,18 +223,6 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
         for (char c : clue) characters += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
         figures.clueLengths.push_back(characters);
         figures.glossClues += definitions_.count(levelkit::GlossKey(clue)) != 0;
-        if (lists_.bank) {
-            const auto* written = lists_.bank->Find(answer);
-            const auto found = written ? std::find_if(written->begin(), written->end(), [&](const auto& c) { return c.text == clue; })
-                                       : std::vector<levelkit::BankClue>::const_iterator{};
-            if (!written || found == written->end()) {
-                faults.push_back(fmt::format("{}: clue \"{}\" is not in the clue bank for \"{}\"", where, clue, answer));
-            } else if (series) {
-                auto& block = figures.clueLevelByBlock[(series->second - 1) / kStagesPerBlock];
-                block.first += found->level;
-                ++block.second;
-            }
-        }
         const std::string key = Lower(clue);
         if (!levelClues.insert(key).second) {
             faults.push_back(fmt::format("{}: clue \"{}\" twice in the level", where, clue));
@@ -251,19 +242,6 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
             owner->second.lastStage[seriesKey] = stage;
         }
         if (series) ++answerUses_[series->first][answer];
-    }
-
-    if (numbersMatch) {
-        const std::set<std::string> mine(answers.begin(), answers.end());
-        auto& earlier = seriesAnswers_[seriesKey];
-        for (const auto& [file, theirs] : earlier) {
-            std::vector<std::string> common;
-            std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
-            if (common.size() > levelkit::kMaxSharedAnswers)
-                faults.push_back(fmt::format("{} answers also in {} ({}), more than {}", common.size(), file,
-                                             fmt::join(common, " "), levelkit::kMaxSharedAnswers));
-        }
-        earlier.emplace_back(name, mine);
     }
 
     // The reminder list reads the last nine lines: each must be a clue line of

@@ -26,7 +26,7 @@ std::string FormatLevel(const Level& level) {
     std::string out = level.name + "\n" + std::to_string(grid.n) + "\n";
     std::vector<int> numbers(static_cast<size_t>(grid.n * grid.n), 0);
     for (const auto* list : {&level.slots.across, &level.slots.down}) {
-        for (const auto& slot : *list) numbers[static_cast<size_t>(slot.row * grid.n + slot.col)] = slot.number;
+        for (const auto& slot : *list) numbers[grid.Index(slot.row, slot.col)] = slot.number;
     }
     for (int r = 0; r < grid.n; ++r) {
         for (int c = 0; c < grid.n; ++c) {
@@ -34,7 +34,7 @@ std::string FormatLevel(const Level& level) {
                 out += "1\t0\t0\t#\t0\t0\t0\t0\t0\t0\t0\t0\n";
                 continue;
             }
-            const int number = numbers[static_cast<size_t>(r * grid.n + c)];
+            const int number = numbers[grid.Index(r, c)];
             const Run across = RunThrough(level.slots.across, r, c);
             const Run down = RunThrough(level.slots.down, r, c);
             out += fmt::format("0\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\t{}\n", number ? 1 : 0, number, grid.At(r, c),

@@ -11,7 +11,7 @@ Lexicon Lexicon::Build(const levelkit::ClueBank& bank, const std::unordered_set<
                        const std::unordered_set<std::string>& extra, const levelkit::ClueRules& rules, int minLength,
                        int maxLength) {
     Lexicon lexicon;
-    lexicon.byLength.resize(static_cast<size_t>(maxLength + 1));
+    lexicon.byLength.resize(static_cast<size_t>(maxLength) + 1);
     const std::unordered_set<std::string> skipped(bank.skipped.begin(), bank.skipped.end());
     lexicon.stats.skipped = static_cast<int>(skipped.size());
     std::map<std::string, int> stems;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
+
 namespace levelkit {
 namespace {
 
@@ -37,11 +39,11 @@ ClueBank ClueBank::Load(const std::vector<std::string>& paths) {
             const std::string level = line.substr(tab1 + 1, tab2 - tab1 - 1);
             const std::string text = line.substr(tab2 + 1);
             if (!AllLowerLetters(answer)) {
-                bank.faults.push_back(where + ": answer \"" + answer + "\" is not lower-case a-z");
+                bank.faults.push_back(fmt::format("{}: answer \"{}\" is not lower-case a-z", where, answer));
             } else if (level == "0" && text == "skip") {
                 bank.skipped.push_back(answer);
             } else if ((level != "1" && level != "2" && level != "3") || text.empty()) {
-                bank.faults.push_back(where + ": level \"" + level + "\" or its clue is not usable");
+                bank.faults.push_back(fmt::format("{}: level \"{}\" or its clue is not usable", where, level));
             } else {
                 bank.clues[answer].push_back(BankClue{level[0] - '0', text, where});
             }

@@ -27,8 +27,12 @@ struct Grid {
     Grid() = default;
     explicit Grid(int size, char fill = '#') : n(size), cells(static_cast<size_t>(size * size), fill) {}
 
-    char& At(int r, int c) { return cells[static_cast<size_t>(r * n + c)]; }
-    char At(int r, int c) const { return cells[static_cast<size_t>(r * n + c)]; }
+    // Row-major place of (r, c) in cells and in any per-cell table of the grid.
+    size_t Index(int r, int c) const {
+        return static_cast<size_t>(r) * static_cast<size_t>(n) + static_cast<size_t>(c);
+    }
+    char& At(int r, int c) { return cells[Index(r, c)]; }
+    char At(int r, int c) const { return cells[Index(r, c)]; }
     bool IsLetter(int r, int c) const { return r >= 0 && c >= 0 && r < n && c < n && At(r, c) != '#'; }
     int LetterCount() const;
     double Density() const { return n == 0 ? 0.0 : static_cast<double>(LetterCount()) / (n * n); }

@@ -43,7 +43,7 @@ void Run(const Handler& handler, const std::function<void(const HttpRequest&)>& 
 
 } // namespace
 
-void Router::Add(std::string method, std::string pattern, Handler handler) {
+void Router::Add(std::string method, const std::string& pattern, Handler handler) {
     Route route{std::move(method), pattern, "", false, std::move(handler)};
     if (const std::size_t star = pattern.find('*'); star != std::string::npos) {
         route.prefix = pattern.substr(0, star);

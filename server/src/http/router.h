@@ -49,7 +49,7 @@ using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
 class Router {
 public:
-    void Add(std::string method, std::string pattern, Handler handler);
+    void Add(std::string method, const std::string& pattern, Handler handler);
     // Runs before every handler of a method other than GET and HEAD; it
     // refuses by throwing a Refusal.
     void SetWriteCheck(std::function<void(const HttpRequest&)> check);

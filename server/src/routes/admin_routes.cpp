@@ -31,6 +31,7 @@ void Broadcast(RouteContext& context, const HttpRequest& req, HttpResponse& res)
             break;
         }
         std::vector<std::string> locks;
+        locks.reserve(uids.size());
         for (const auto& uid : uids) {
             locks.push_back("messages/" + uid);
         }

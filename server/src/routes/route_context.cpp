@@ -88,7 +88,7 @@ Caller RouteContext::Identify(const HttpRequest& req) const {
 }
 
 Caller RouteContext::Require(const HttpRequest& req, Role role) const {
-    const Caller caller = Identify(req);
+    Caller caller = Identify(req);
     const bool user = role == Role::User;
     if (caller.role == Role::Anonymous) {
         throw Refusal{401, user ? "sign-in required" : "operator key required"};

@@ -20,7 +20,10 @@ namespace {
 constexpr size_t kTextCacheSoftLimit = 1024;
 constexpr uint64_t kTextIdleFrames = 300;
 
-uint32_t Byte(float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
+// Clamped to [0, 255] first, where adding a half and truncating rounds to nearest.
+uint32_t Byte(float v) {
+    return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); // NOLINT(bugprone-incorrect-roundings)
+}
 uint32_t Pack(Color c) { return Byte(c.r) << 16 | Byte(c.g) << 8 | Byte(c.b); }
 
 // The pixel arithmetic below is written once for T = uint32_t (one pixel)
