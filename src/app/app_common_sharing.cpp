@@ -80,7 +80,11 @@ std::string AppCommon::SupportMailLink(const std::string& to, const std::string&
         at == std::string::npos ? EscapeURL(to) : EscapeURL(to.substr(0, at)) + "@" + EscapeURL(to.substr(at + 1));
     std::string escapedBody = EscapeURL(body);
     // The user line is escaped too: raw line feeds cannot travel in a link.
-    if (userId) escapedBody = EscapeURL("\n\n\n유저 정보 : " + *userId + "\n\n\n") + escapedBody;
+    if (userId) {
+        escapedBody =
+            EscapeURL("\n\n\n" + VornUtil::ExtensionMethod::Locale("MAIL_USER_INFO", "{user}", *userId) + "\n\n\n") +
+            escapedBody;
+    }
     return "mailto:" + address + "?subject=" + EscapeURL(subject) + "&body=" + escapedBody;
 }
 

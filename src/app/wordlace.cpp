@@ -37,9 +37,9 @@ void Wordlace::Init() {
     ShowLoading();
     InitSystem();
     SetInstance(this);
-    // Every start is in Korean, whatever was stored or mapped.
-    SetLanguage(ELanguage::Ko);
-    if (StartLanguage()) SetLanguage(*StartLanguage());
+    // InitSystem chose the stored language (the system's on a first start);
+    // a start option replaces it for this run only, so the choice stays stored.
+    if (StartLanguage()) AppFacts::SetLanguage(*StartLanguage());
     SoundManager::Init();
     WLSoundManager::AssignClipID();
     SoundManager::PlayBGM(WLSoundManager::BGM_title);

@@ -2,7 +2,7 @@
 // title and in-game screens, and the game's service flows.
 //
 // Start-up (Init, run once when the object wakes): loading overlay, system
-// set-up, Korean, sound and music, then the static tables; when they are in,
+// set-up with the stored language, sound and music, then the static tables; when they are in,
 // Co_InitProcess shows the title and runs adverts, purchases, notifications
 // and push registration, with Co_InitializeCloud alongside. The funnel events
 // "funnel_init_1" .. "funnel_init_6" and "funnel_init_1-1" .. "funnel_init_1-4"
@@ -61,7 +61,7 @@ public:
     static void SetFirstScreen(std::function<void()> show);
     // Called once, when start-up has shown the first screen (notices over it).
     static void SetAfterFirstScreen(std::function<void()> then);
-    // A language that replaces Korean at start-up (the developer's option); none: Korean.
+    // A language for this run instead of the stored one (a start option); none: the stored one.
     static void SetStartLanguage(std::optional<ELanguage> language);
 
     // --- hooks ---

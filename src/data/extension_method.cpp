@@ -209,6 +209,18 @@ std::string ExtensionMethod::MemberText(const Platform::OrderedJson& object, std
     }
 }
 
+std::string ExtensionMethod::Locale(const std::string& key, std::string_view mark, std::string_view value) {
+    return Fill(Locale(key), mark, value);
+}
+
+std::string ExtensionMethod::Fill(std::string text, std::string_view mark, std::string_view value) {
+    if (mark.empty()) return text;
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+        text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
 std::string ExtensionMethod::Locale(const std::string& key) {
     const auto row = Statics::Locale::Get(key);
     if (!row) {

@@ -64,6 +64,10 @@ public:
     // The text of `key` in the current language; the key itself when the
     // locale table has no such row or no language is chosen.
     static std::string Locale(const std::string& key);
+    // The text of `key` with every placeholder `mark` ("{n}") replaced by value.
+    static std::string Locale(const std::string& key, std::string_view mark, std::string_view value);
+    // text with every `mark` replaced by value.
+    static std::string Fill(std::string text, std::string_view mark, std::string_view value);
 
     // Shuffles in place in five passes; each pass swaps every entry of the
     // first half with a random entry of the second half (shuffle_string_list.cpp).

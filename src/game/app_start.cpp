@@ -40,6 +40,8 @@ void RegisterControllers() {
     MetaGame::RegisterClearPopupControllers();
     MetaGame::RegisterOnlinePopupControllers();
     MetaGame::RegisterKeyPopupControllers();
+    MetaGame::RegisterShopPopupControllers();
+    MetaGame::RegisterOptionPopupControllers();
 }
 
 // Our online service when an address is set; without one the game plays
@@ -101,7 +103,10 @@ bool StartGame(const StartOptions& options) {
     StartAdvertising(StartOnlineServices());
     // The title opens the game; a developer stage opens without it.
     if (!Build("ingame") || (options.stage.empty() && !Build("title")) || !Build("popups")) return false;
-    if (!MetaGame::BuildClearPopups() || !MetaGame::BuildOnlinePopups() || !MetaGame::BuildKeyPopups()) return false;
+    if (!MetaGame::BuildClearPopups() || !MetaGame::BuildOnlinePopups() || !MetaGame::BuildKeyPopups() ||
+        !MetaGame::BuildShopPopups() || !MetaGame::BuildOptionPopups()) {
+        return false;
+    }
     Server::Data::ServerData& messages = Server::Data::ServerData::Create();
     MetaGame::UIController::messageCount = [&messages] { return static_cast<int>(messages.messageList.size()); };
     // The coin count shows over the popups that cost or pay coins; the mission

@@ -12,7 +12,7 @@ struct StartOptions {
     // A stage to open while there is no title screen ("5x5_1"); empty: the
     // 5x5 stage at the player's progress.
     std::string stage;
-    // A language to start in instead of Korean ("en", "ja", ...; developer option).
+    // A language for this run instead of the chosen one ("en", "ja", ...).
     std::string language;
     // The desktop window: links go to the desktop's handler.
     bool window = false;

@@ -43,7 +43,7 @@ constexpr const char* kUsage =
     "  --scene NAME      show the scene file assets/scenes/NAME.json instead of the game\n"
     "  --stage NAME      (developer) open this stage first, e.g. 5x5_1 (SIZExSIZE_N; default:\n"
     "                    the 5x5 stage at the player's progress)\n"
-    "  --language CODE   (developer) start in this language (en, ja, ...) instead of Korean\n"
+    "  --language CODE   run in this language (en, ja, ...) instead of the chosen one\n"
     "  --size WxH        (with --headless) draw into a surface of this many pixels, e.g. 1600x1000\n"
     "  --test-services   (tests) online services that answer available with a local test user;\n"
     "                    nothing leaves the machine\n"

@@ -1,5 +1,6 @@
 #include "app/wordlace.h"
 
+#include "app/title_screen.h"
 #include "data/database.h"
 #include "platform/node.h"
 #include "platform/scene.h"
@@ -20,6 +21,10 @@ Wordlace* Wordlace::Create() {
 bool Wordlace::IsIngamePlaying() { return InGame::UIController::IsIngamePlaying(); }
 void Wordlace::ShowIngamePause() { InGame::UIController::RevertUserAction(); }
 
-void Wordlace::RefreshText() { InGame::UIController::RefreshText(); }
+// After a language change: the in-game texts and the title behind the popups.
+void Wordlace::RefreshText() {
+    InGame::UIController::RefreshText();
+    if (TitleScreen* title = titleScreen()) title->Refresh();
+}
 
 } // namespace App

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/wordlace.h"
+#include "data/extension_method.h"
 #include "data/wl_user.h"
 #include "metagame/popup_message_box.h"
 #include "metagame/title_services.h"
@@ -19,6 +20,13 @@ namespace MetaGame {
 using Server::Data::Message;
 
 namespace {
+
+using VornUtil::ExtensionMethod;
+
+// An inbox time line: the text of key with its count.
+std::string Line(const std::string& key, long long count) {
+    return ExtensionMethod::Locale(key, "{n}", std::to_string(count));
+}
 
 template <typename T>
 T* Under(Platform::Node* root, std::string_view name) {
@@ -69,17 +77,17 @@ std::string MessageCell::TimeLine(double secondsUntil, int expireDays, bool& exp
     if (expireDays < 0) return "";
     if (secondsUntil <= 0) {
         const Span left(secondsUntil + expireDays * 86400.0);
-        if (left.days >= 1) return fmt::format("남은 시간 : {0}일", left.days);
-        if (left.hours >= 1) return fmt::format("남은 시간 : {0}시간", left.hours);
-        if (left.minutes >= 1) return fmt::format("남은 시간 : {0}분", left.minutes);
+        if (left.days >= 1) return Line("INBOX_LEFT_DAYS", left.days);
+        if (left.hours >= 1) return Line("INBOX_LEFT_HOURS", left.hours);
+        if (left.minutes >= 1) return Line("INBOX_LEFT_MINUTES", left.minutes);
         expired = true;
-        return "만료된 메시지";
+        return ExtensionMethod::Locale("INBOX_EXPIRED");
     }
     const Span until(secondsUntil);
     waiting = true;
-    if (until.days >= 1) return fmt::format("{0}일 후 수령", until.days);
-    if (until.hours >= 1) return fmt::format("{0}시간 후 수령", until.hours);
-    if (until.minutes >= 1) return fmt::format("{0}분 후 수령", until.minutes);
+    if (until.days >= 1) return Line("INBOX_WAIT_DAYS", until.days);
+    if (until.hours >= 1) return Line("INBOX_WAIT_HOURS", until.hours);
+    if (until.minutes >= 1) return Line("INBOX_WAIT_MINUTES", until.minutes);
     // Less than a minute to go: it can be taken already.
     waiting = false;
     return "";
@@ -109,7 +117,7 @@ void MessageCell::onUpdateItem(int index) {
     if (mRemaind) mRemaind->SetText(line);
     if (_isExpiredMsg && mLabelBtn) {
         mLabelBtn->SetColor(kYellow);
-        mLabelBtn->SetText("광고보기");
+        mLabelBtn->SetText(ExtensionMethod::Locale("INBOX_WATCH_AD"));
     }
     if (waiting) {
         if (mBtn) mBtn->SetInteractable(false);

@@ -85,7 +85,7 @@ void PopupMessageBox::AddAdOffer() {
     Message offer;
     offer.type = static_cast<int>(Message::EType::AD);
     offer.tm = WLUser::FormatTime(Platform::LocalClock::Now());
-    offer.msg = fmt::format("광고보고 <color=red>코인 {0}</Color> 받기", amount);
+    offer.msg = ExtensionMethod::Locale("INBOX_AD_OFFER", "{n}", std::to_string(amount));
     offer.expire_day = -1;
     offer.cash = amount;
     offer.accept = ExtensionMethod::Locale("SHOP_SHOW_AD");
@@ -110,11 +110,12 @@ void PopupMessageBox::AddTimedGifts() {
         gift.id = std::to_string(id);
         gift.type = static_cast<int>(Message::EType::REARD_ATTEND);
         gift.tm = WLUser::FormatTime(firstPlay->AddMinutes(row->time_min));
-        gift.msg = fmt::format("선물 : <color=red>{0} x {1}</color>", coins ? "코인" : "힌트", row->cnt);
+        gift.msg = ExtensionMethod::Fill(ExtensionMethod::Locale("INBOX_GIFT", "{item}", ExtensionMethod::Locale(coins ? "INBOX_COIN" : "INBOX_HINT")),
+                                         "{n}", std::to_string(row->cnt));
         gift.expire_day = 7;
         gift.cash = coins ? row->cnt : 0;
         gift.hint = coins ? 0 : row->cnt;
-        gift.accept = "받기";
+        gift.accept = ExtensionMethod::Locale("INBOX_ACCEPT");
         msgList.push_back(std::move(gift));
     }
 }

@@ -3,7 +3,13 @@
 #include <memory>
 
 #include "metagame/popup_account.h"
+#include "metagame/popup_buy_item.h"
+#include "metagame/popup_cash_shop.h"
+#include "metagame/popup_ingame_viewer.h"
+#include "metagame/popup_language.h"
 #include "metagame/popup_message_box.h"
+#include "metagame/popup_no_ads.h"
+#include "metagame/popup_option.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_shortcuts.h"
 #include "metagame/popup_statistics.h"
@@ -21,6 +27,8 @@ namespace {
 constexpr const char* kClearPopups[] = {"PopupStageClear", "PopupStageClearReward", "PopupRewardAlert"};
 constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount", "PopupStatistics"};
 constexpr const char* kKeyPopups[] = {"PopupShortcuts"};
+constexpr const char* kShopPopups[] = {"PopupCashShop", "PopupBuyItem", "PopupNoAds"};
+constexpr const char* kOptionPopups[] = {"PopupOption", "PopupLanguage", "PopupIngameViewer"};
 
 // Each named prefab of the scene file, under the popup manager.
 template <size_t N>
@@ -58,5 +66,21 @@ bool BuildOnlinePopups() { return BuildPopups("scenes/popups_online", kOnlinePop
 void RegisterKeyPopupControllers() { RegisterPopupController<PopupShortcuts>(); }
 
 bool BuildKeyPopups() { return BuildPopups("scenes/popups_keys", kKeyPopups); }
+
+void RegisterShopPopupControllers() {
+    RegisterPopupController<PopupCashShop>();
+    RegisterPopupController<PopupBuyItem>();
+    RegisterPopupController<PopupNoAds>();
+}
+
+bool BuildShopPopups() { return BuildPopups("scenes/popups_shop", kShopPopups); }
+
+void RegisterOptionPopupControllers() {
+    RegisterPopupController<PopupOption>();
+    RegisterPopupController<PopupLanguage>();
+    RegisterPopupController<PopupIngameViewer>();
+}
+
+bool BuildOptionPopups() { return BuildPopups("scenes/popups_option", kOptionPopups); }
 
 } // namespace MetaGame

@@ -18,4 +18,12 @@ bool BuildOnlinePopups();
 void RegisterKeyPopupControllers();
 bool BuildKeyPopups();
 
+// The cash shop, the hint purchase and the ads removal, from scenes/popups_shop.
+void RegisterShopPopupControllers();
+bool BuildShopPopups();
+
+// The option, language and stage-viewer popups, from scenes/popups_option.
+void RegisterOptionPopupControllers();
+bool BuildOptionPopups();
+
 } // namespace MetaGame

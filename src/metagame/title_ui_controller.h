@@ -171,6 +171,8 @@ public:
     static void OnClickServerSync();
     Platform::Routine Co_FetchUserData();
     static void OnClickAccount();
+    // The gear: the option popup.
+    static void OnOption();
 
     // --- loading overlay and messages ---
     static void ShowLoading();

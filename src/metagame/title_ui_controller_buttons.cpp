@@ -49,7 +49,7 @@ void UIController::BindButtons() {
     OnClick(m_NoAds, [] { OnNoAds(); });
     OnClick(m_Msg, [] { OnClickMsg(); });
     OnClick(node(), "OnClickServerSync", [] { OnClickServerSync(); });
-    OnClick(node(), "OnClickAccount", [] { OnClickAccount(); });
+    OnClick(node(), "OnOption", [] { OnOption(); });
     OnClick(m_DailyBonusBtn, [] { OnClickDailyBonus(); });
     for (size_t i = 0; i < m_ReplayOnbuttons.size(); ++i) {
         OnClick(m_ReplayOnbuttons[i], [day = static_cast<int>(i)] { OnStageReplay(day); });
@@ -103,6 +103,11 @@ void UIController::OnNoAds() {
     SoundManager::PlayFX_BTN();
     // The ads-removal offer; its popup is not part of this screen's scene yet.
     PopupManager::ShowPopup(std::string("PopupNoAds"));
+}
+
+void UIController::OnOption() {
+    SoundManager::PlayFX_BTN();
+    PopupManager::ShowPopup(std::string("PopupOption"));
 }
 
 void UIController::OnRanking() {

@@ -25,8 +25,9 @@ constexpr const char* kBonusBounce = "BottomBounce";
 
 std::string UIController::FormatRemainTime(double seconds) {
     const long long s = static_cast<long long>(std::floor(seconds));
-    return fmt::format("다음 문제까지\n<color=#e8742a><size=50>{0:02}:{1:02}:{2:02} 남음</size></color>", s / 3600,
-                       s / 60 % 60, s % 60);
+    const std::string clock = fmt::format("{0:02}:{1:02}:{2:02}", s / 3600, s / 60 % 60, s % 60);
+    return ExtensionMethod::Locale("TIMER_NEXT_STAGE") + "\n<color=#e8742a><size=50>" +
+           ExtensionMethod::Locale("TIMER_LEFT", "{time}", clock) + "</size></color>";
 }
 
 Platform::Routine UIController::Co_Timer() {
@@ -47,7 +48,7 @@ std::string UIController::FormatBonusTime(long long s) {
     if (s > 3600) return fmt::format("{0:02}:{1:02}:{2:02}", s / 3600, s / 60 % 60, s % 60);
     if (s > 60) return fmt::format("{0:02}:{1:02}", s / 60, s % 60);
     if (s <= 0) return {};
-    return fmt::format("{0}초", s);
+    return ExtensionMethod::Locale("TIMER_SECONDS", "{time}", std::to_string(s));
 }
 
 Platform::Routine UIController::Co_BonusTimer() {

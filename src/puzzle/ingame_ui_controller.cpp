@@ -575,11 +575,12 @@ void UIController::OnReport() {
     popup->event_left = [popup] {
         popup->OnClose();
         const std::string to = Statics::Systems::Get(Statics::Systems::ID::HELP_TO);
-        const std::string subject = App::AppCommon::EscapeURL("[신고하기] " + WLUser::StageName);
-        std::string body = "\n\n\n스테이지 정보 : " + WLUser::StageName +
-                           "\n\n\n잘못된 문제를 설명해주세요 :(빈칸으로 보내주셔도 됩니다.)\n\n\n"
-                           "건의사항:(빈칸으로 보내주셔도 됩니다.)\n\n\n";
-        if (const auto user = App::AppCommon::CurrentUserId()) body = "\n\n\n유저 정보 : " + *user + body;
+        const std::string subject =
+            App::AppCommon::EscapeURL(ExtensionMethod::Locale("REPORT_MAIL_SUBJECT", "{stage}", WLUser::StageName));
+        std::string body = "\n\n\n" + ExtensionMethod::Locale("REPORT_MAIL_BODY", "{stage}", WLUser::StageName) + "\n\n\n";
+        if (const auto user = App::AppCommon::CurrentUserId()) {
+            body = "\n\n\n" + ExtensionMethod::Locale("MAIL_USER_INFO", "{user}", *user) + body;
+        }
         Platform::LinkOpener::Open("mailto:" + to + "?subject=" + subject + "&body=" + App::AppCommon::EscapeURL(body));
     };
 }

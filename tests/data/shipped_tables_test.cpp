@@ -72,6 +72,11 @@ const std::vector<std::string> kTextKeys{
     "STAGECLER_REWARD_LABEL", "STAGECLER_REWARD_TITLE", "STAGECLER_SHARE_REWARD_LABEL",
     "STORAGE_NOT_SAVED_CONTENTS", "STORAGE_NOT_SAVED_OK", "STORAGE_NOT_SAVED_TITLE",
     "TITLE_LEBEL_CONTINUE",
+    "SHOP_STORE_UNAVAILABLE", "BUY_HINT_TITLE", "NOADS_CONTENTS",
+    "TIMER_NEXT_STAGE", "TIMER_LEFT", "TIMER_SECONDS", "INBOX_LEFT_DAYS", "INBOX_LEFT_HOURS", "INBOX_LEFT_MINUTES",
+    "INBOX_EXPIRED", "INBOX_WAIT_DAYS", "INBOX_WAIT_HOURS", "INBOX_WAIT_MINUTES", "INBOX_WATCH_AD", "INBOX_AD_OFFER",
+    "INBOX_GIFT", "INBOX_COIN", "INBOX_HINT", "INBOX_ACCEPT", "REPORT_MAIL_SUBJECT", "REPORT_MAIL_BODY",
+    "MAIL_USER_INFO",
 };
 
 // The placeholders each flow replaces; "\r" is the two characters the restore
@@ -81,6 +86,15 @@ const std::map<std::string, std::multiset<std::string>> kRequiredMarks{
     {"STAGECLER_COMMING_SOON", {"{time}"}},
     {"SERVER_SYNC_USER_INFO", {"{coin}", "{lv}"}},
     {"SERVER_SYNC_CONTENTS", {"\\r"}},
+    {"TIMER_LEFT", {"{time}"}},
+    {"TIMER_SECONDS", {"{time}"}},
+    {"INBOX_LEFT_DAYS", {"{n}"}},
+    {"INBOX_WAIT_MINUTES", {"{n}"}},
+    {"INBOX_AD_OFFER", {"{n}"}},
+    {"INBOX_GIFT", {"{item}", "{n}"}},
+    {"REPORT_MAIL_SUBJECT", {"{stage}"}},
+    {"REPORT_MAIL_BODY", {"{stage}"}},
+    {"MAIL_USER_INFO", {"{user}"}},
 };
 
 struct Column {

@@ -49,6 +49,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<EnvChange>& 
         close(in[1]);
         close(out[0]);
         close(out[1]);
+        // A first start maps the system language: Korean here, whatever this
+        // machine's, unless a test sets LANGUAGE itself.
+        setenv("LANGUAGE", "ko_KR", 1);
         for (const auto& [name, value] : env) {
             if (value) setenv(name.c_str(), value->c_str(), 1);
             else unsetenv(name.c_str());

@@ -264,7 +264,8 @@ TEST_F(Online, ATransferCodeMovesTheAccountAndItsProgressToASecondComputer) {
         ASSERT_TRUE(SignedIn(*app));
         uid = first.Uid();
         ASSERT_EQ(service_.Operator("PUT", "users/" + uid + ".json", Record(1234, 4, 7)).status, 200);
-        ASSERT_EQ(app->Ask("tap OnClickAccount"), "ok");
+        ASSERT_EQ(app->Ask("tap OnOption"), "ok");
+        ASSERT_EQ(app->Ask("tap PopupOption/OnAccount"), "ok");
         ASSERT_EQ(app->Ask("tap PopupAccount/OnMakeCode"), "ok");
         ASSERT_TRUE(StepUntil(*app, [&] { return Text(*app, "PopupAccount/CodeBox/m_Code").size() == 14; }));
         code = Text(*app, "PopupAccount/CodeBox/m_Code");
@@ -273,7 +274,8 @@ TEST_F(Online, ATransferCodeMovesTheAccountAndItsProgressToASecondComputer) {
     auto app = StartGame(second, service_.Url());
     ASSERT_TRUE(SignedIn(*app));
     ASSERT_NE(second.Uid(), uid);
-    ASSERT_EQ(app->Ask("tap OnClickAccount"), "ok");
+    ASSERT_EQ(app->Ask("tap OnOption"), "ok");
+    ASSERT_EQ(app->Ask("tap PopupOption/OnAccount"), "ok");
     for (const char c : code) {
         if (c == '-') continue;
         ASSERT_EQ(app->Ask(std::string("key ") + static_cast<char>(std::tolower(c))), "ok");
@@ -283,6 +285,8 @@ TEST_F(Online, ATransferCodeMovesTheAccountAndItsProgressToASecondComputer) {
     ASSERT_TRUE(StepUntil(*app, [&] { return second.Uid() == uid; })) << app->Log();
     ASSERT_TRUE(StepUntil(*app, [&] { return Text(*app, "PopupAccount/m_Contents").find(uid) != std::string::npos; }));
     ASSERT_EQ(app->Ask("tap PopupAccount/OnClose"), "ok");
+    EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+    ASSERT_EQ(app->Ask("tap PopupOption/OnClose"), "ok");
     EXPECT_EQ(app->Ask("wait 0.4"), "ok");
     ASSERT_TRUE(AskForRestore(*app));
     ASSERT_EQ(app->Ask("tap Popup_Confirm/OnRight"), "ok");
@@ -307,7 +311,8 @@ void Shot(DriverProcess& app, const std::string& name) {
 }
 
 // Every state an inbox row can be in, and both restore questions, in Korean
-// and in English (the inbox's own lines are Korean in every language).
+// and in English (the inbox's own lines in the player's language; a
+// message's text as the service sent it).
 TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
     constexpr long kDay = 86400;
     for (const std::string language : {"ko", "en"}) {
@@ -342,24 +347,33 @@ TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
         ASSERT_TRUE(SignedIn(*app));
         EXPECT_EQ(app->Ask("clock advance " + std::to_string(10 * kDay)), "ok");
         ASSERT_TRUE(OpenInbox(*app));
+        const bool ko = language == "ko";
         const struct {
             const char* msg;
             const char* line;
-        } rows[] = {
+        } korean[] = {
             {"광고보고 <color=red>코인 30</Color> 받기", ""},                  // the advert offer: no time line
             {"선물 : <color=red>코인 x 50</color>", "만료된 메시지"},           // expired: an advert takes it
             {"선물 : <color=red>코인 x 300</color>", "남은 시간 : 3일"},
             {"설문에 참여해 주세요", ""},                                      // a link: no time line
             {"<color=red>코인 100</color> 선물", "남은 시간 : 6일"},
             {"<color=red>코인 50</color> + 새 소식", "2시간 후 수령"},
+        }, english[] = {
+            {"Watch an ad for <color=red>30 coins</color>", ""},
+            {"Gift: <color=red>Coins x 50</color>", "Expired"},
+            {"Gift: <color=red>Coins x 300</color>", "3 days left"},
+            {"설문에 참여해 주세요", ""},
+            {"<color=red>코인 100</color> 선물", "6 days left"},
+            {"<color=red>코인 50</color> + 새 소식", "Ready in 2 hours"},
         };
+        const auto& rows = ko ? korean : english;
         for (size_t i = 0; i < std::size(rows); ++i) {
             EXPECT_EQ(Text(*app, Row(static_cast<int>(i), "mMsg")), rows[i].msg) << language << " row " << i;
             if (*rows[i].line) {
                 EXPECT_EQ(Text(*app, Row(static_cast<int>(i), "mRemaind")), rows[i].line) << language << " row " << i;
             }
         }
-        EXPECT_EQ(Text(*app, Row(1, "mBtn/mBtnImg/mLabelBtn")), "광고보기");
+        EXPECT_EQ(Text(*app, Row(1, "mBtn/mBtnImg/mLabelBtn")), ko ? "광고보기" : "Watch ad");
         // One taken: its button gives way to the mark.
         ASSERT_EQ(app->Ask("tap " + Row(4, "mBtn")), "ok");
         ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("active PopupRewardAlert") == "true"; }));

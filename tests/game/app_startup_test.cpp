@@ -44,11 +44,33 @@ TEST_F(Startup, WithTheServicesUnavailableTheMainFunnelCompletesAndTheCloudStays
     EXPECT_EQ(Platform::Prefs::GetInt("AppCommon.Language", 0), static_cast<int>(AppCommon::ELanguage::Ko));
 }
 
-TEST_F(Startup, EveryStartIsKoreanWhateverWasStored) {
-    Platform::Prefs::SetInt("AppCommon.Language", static_cast<int>(AppCommon::ELanguage::Fr));
-    Start();
-    EXPECT_EQ(AppCommon::Language(), AppCommon::ELanguage::Ko);
-    EXPECT_EQ(Platform::Prefs::GetInt("AppCommon.Language", 0), static_cast<int>(AppCommon::ELanguage::Ko));
+TEST_F(Startup, TheStoredLanguageHoldsElseTheSystemsIsMappedAndStoredOnTheFirstStart) {
+    using L = AppCommon::ELanguage;
+    const struct {
+        const char* system;
+        L stored;  // None: a first start
+        const char* option;
+        L shown, keptStored;
+    } cases[] = {
+        {"pt-BR", L::None, "", L::En, L::En},
+        {"de-AT", L::None, "", L::De, L::De},
+        {"zh-Hant-TW", L::None, "", L::Zh_Trad, L::Zh_Trad},
+        {"ja-JP", L::Fr, "", L::Fr, L::Fr},
+        {"ko-KR", L::Th, "", L::Th, L::Th},
+        // The start option is for this run: the stored choice stays.
+        {"ja-JP", L::Fr, "es", L::Es, L::Fr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " " + c.option);
+        ResetGameState();
+        Platform::Prefs::SetInt("AppCommon.Language", static_cast<int>(c.stored));
+        AppCommon::SetLanguage(c.stored);
+        Platform::Culture::SetSystemLanguage(c.system);
+        ASSERT_TRUE(App::StartGame({"5x5_1", c.option, false}));
+        Frames(4);
+        EXPECT_EQ(AppCommon::Language(), c.shown);
+        EXPECT_EQ(Platform::Prefs::GetInt("AppCommon.Language", 0), static_cast<int>(c.keptStored));
+    }
 }
 
 TEST_F(Startup, APurchaseServiceThatNeverAnswersHoldsTheStepsAfterIt) {

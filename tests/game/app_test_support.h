@@ -145,6 +145,8 @@ protected:
         backend_ = Platform::HeadlessBackend::Create(90, 160);
         ASSERT_NE(backend_, nullptr);
         Platform::Culture::SetCurrent("en-US");
+        // A first start maps the system language: Korean, whatever this machine's.
+        Platform::Culture::SetSystemLanguage("ko-KR");
         Platform::LocalClock::SetNow(kNow, true);
         Platform::ActivityLog::Enable(true);
         Platform::Analytics::SetCurrent(&analytics_);
@@ -161,6 +163,7 @@ protected:
         Platform::Paths::SetDataDirOverride("");
         Platform::LocalClock::UseSystemTime();
         App::AppCommon::SetLanguage(App::AppCommon::ELanguage::None);
+        Platform::Culture::SetSystemLanguage("");
     }
 
     // The real start-up, then frames until the tables are in and the stage is up.

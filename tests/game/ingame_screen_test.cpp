@@ -138,7 +138,8 @@ TEST_F(InGameScreen, Hints) {
             EXPECT_EQ(WLUser::Hint(), 0);
             EXPECT_EQ(cell->m_State, before);
             EXPECT_EQ(Engine::GetCurrentBlock(), cell);
-            EXPECT_EQ(LinesContaining("PopupBuyItem"), 1u) << "the purchase popup is asked for";
+            EXPECT_EQ(PopupManager::GetCurrentPopup(), PopupManager::FindPopup("PopupBuyItem")) << "the hints are offered";
+            PopupManager::HidePopup();
         } else {
             EXPECT_EQ(WLUser::Hint(), c.hints - 1);
             EXPECT_EQ(Screen().m_HintCount->text(), std::to_string(c.hints - 1));

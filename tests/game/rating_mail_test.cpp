@@ -25,7 +25,11 @@ struct MailCase {
     std::string link;
 };
 
-TEST(SupportMail, EveryPartOfTheLinkIsEscaped) {
+using SupportMail = AppFixture;
+
+TEST_F(SupportMail, EveryPartOfTheLinkIsEscaped) {
+    Start();
+    AppCommon::SetLanguage(AppCommon::ELanguage::Ko);
     const MailCase cases[] = {
         {"spaces are %20, never +", "Help me please", "a+b", std::nullopt,
          "mailto:help.desk@wordlace.example.org?subject=Help%20me%20please&body=a%2Bb"},

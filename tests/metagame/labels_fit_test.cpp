@@ -17,7 +17,14 @@
 #include <vector>
 
 #include "app/ad_manager.h"
+#include "app/iap_manager.h"
 #include "data/keyed_settings.h"
+#include "metagame/popup_buy_item.h"
+#include "metagame/popup_cash_shop.h"
+#include "metagame/popup_ingame_viewer.h"
+#include "metagame/popup_language.h"
+#include "metagame/popup_no_ads.h"
+#include "metagame/popup_option.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/popup_stage_clear.h"
 #include "metagame/popup_stage_clear_reward.h"
@@ -234,6 +241,46 @@ protected:
         CloseAllPopups();
     }
 
+    // The shops (the coin shop in its three sizes), the option, language and
+    // stage-viewer popups.
+    void ShopAndOptionPopups() {
+        using namespace MetaGame;
+        App::IapManager::Reset();
+        PopupManager::ShowPopup<PopupCashShop>();
+        Check("coin shop without a store");
+        CloseAllPopups();
+        Platform::PurchaseService::SetCurrent(&store_);
+        using Server::Static::GameSystems;
+        App::IapManager::Init(nullptr,
+                              {GameSystems::Get(GameSystems::ID::INAPP_ID_BUY_COIN_1),
+                               GameSystems::Get(GameSystems::ID::INAPP_ID_BUY_COIN_2)},
+                              {Statics::Systems::Get(Statics::Systems::ID::INAPP_ID_NO_ADS)});
+        WLUser::SetLastShopAdsTime(Platform::DateTime{2026, 12, 1, 9, 0, 0});
+        PopupManager::ShowPopup<PopupCashShop>();
+        Check("coin shop with the advert offer");
+        CloseAllPopups();
+        WLUser::SetLastShopAdsTime(Platform::LocalClock::Now());
+        PopupManager::ShowPopup<PopupCashShop>();
+        Check("coin shop after the advert offer");
+        CloseAllPopups();
+        PopupManager::ShowPopup<PopupNoAds>();
+        Check("ads removal");
+        CloseAllPopups();
+        App::IapManager::Reset();
+        PopupManager::ShowPopup<PopupBuyItem>();
+        Check("hint purchase");
+        CloseAllPopups();
+        PopupManager::ShowPopup<PopupOption>();
+        Check("options");
+        PopupManager::ShowPopup<PopupLanguage>();
+        Check("languages");
+        CloseAllPopups();
+        PopupManager::ShowPopup<PopupIngameViewer>();
+        Check("stage viewer");
+        CloseAllPopups();
+    }
+
+    AppTest::ScriptedPurchases store_;
     std::vector<std::string> faults_;
 };
 
@@ -244,6 +291,7 @@ TEST_F(LabelsFit, EveryScreenAndPopupInEveryLanguage) {
         InGameWithItsPopups();
         ClearPopups();
         OnlinePopups();
+        ShopAndOptionPopups();
     }
     for (const std::string& fault : faults_) ADD_FAILURE() << fault;
 }

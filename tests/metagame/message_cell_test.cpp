@@ -1,11 +1,18 @@
-// The time line of an inbox row: time left, time until it can be taken, expiry.
+// The time line of an inbox row: time left, time until it can be taken,
+// expiry, in the player's language (the shipped texts).
 #include <gtest/gtest.h>
 
 #include "metagame/message_cell.h"
+#include "metagame/title_test_support.h"
 
+namespace TitleTest {
 namespace {
 
-TEST(MessageCellTimeLine, DaysHoursMinutesAndExpiry) {
+using MessageCellTimeLine = TitleFixture;
+
+TEST_F(MessageCellTimeLine, DaysHoursMinutesAndExpiry) {
+    StartTitle();
+    App::AppCommon::SetLanguage(App::AppCommon::ELanguage::Ko);
     constexpr double kHour = 3600, kDay = 86400;
     const struct {
         double secondsUntil;
@@ -34,4 +41,18 @@ TEST(MessageCellTimeLine, DaysHoursMinutesAndExpiry) {
     }
 }
 
+TEST_F(MessageCellTimeLine, InThePlayersLanguage) {
+    StartTitle();
+    App::AppCommon::SetLanguage(App::AppCommon::ELanguage::En);
+    const struct {
+        double secondsUntil;
+        const char* line;
+    } cases[] = {{2 * 3600, "Ready in 2 hours"}, {-60, "6 days left"}, {-30 * 86400, "Expired"}};
+    for (const auto& c : cases) {
+        bool expired = false, waiting = false;
+        EXPECT_EQ(MetaGame::MessageCell::TimeLine(c.secondsUntil, 7, expired, waiting), c.line);
+    }
+}
+
 } // namespace
+} // namespace TitleTest

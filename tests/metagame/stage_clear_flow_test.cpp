@@ -206,17 +206,16 @@ INSTANTIATE_TEST_SUITE_P(Fifth, StageClearFifth,
                          ::testing::Values(FifthCase{"season_goes_on", 12, true}, FifthCase{"season_done", 250, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StageClear, NotEnoughCoinsForThePaidPlayLeavesThePopupOpen) {
+TEST_F(StageClear, NotEnoughCoinsForThePaidPlayOpensTheCoinShopOverThePopup) {
     PlayedToday(3, 3);
     WLUser::SetCash(30);
     EndPlay(false);
     ClearReward().OnClose();
     const int cash = WLUser::Cash();
     Clear().OnRight();
-    EXPECT_EQ(LinesContaining("no popup PopupCashShop"), 1u);
     EXPECT_EQ(WLUser::Cash(), cash);
     EXPECT_EQ(WLUser::PaidPlayCount(), 0);
-    EXPECT_EQ(Stack(), Strings{"PopupStageClear"});
+    EXPECT_EQ(Stack(), (Strings{"PopupStageClear", "PopupCashShop"}));
 }
 
 TEST_F(StageClear, RewardedBonusWithoutAnAdvertPaysNothing) {

@@ -266,10 +266,15 @@ TEST_F(TitleFixture, CountDownRunsToTodaysResetHourThenTomorrowsAndRollsOverWhen
     EXPECT_EQ(PostMode(), "New");
 }
 
-TEST(TitleRemainText, HoursMinutesSecondsOfTheWholeSecondsLeft) {
+TEST_F(TitleFixture, TheCountDownTextHoldsTheWholeSecondsLeftInThePlayersLanguage) {
+    StartTitle();
+    App::AppCommon::SetLanguage(App::AppCommon::ELanguage::Ko);
     EXPECT_EQ(UIController::FormatRemainTime(3723.9),
               "다음 문제까지\n<color=#e8742a><size=50>01:02:03 남음</size></color>");
     EXPECT_NE(UIController::FormatRemainTime(0.4).find("00:00:00 남음"), std::string::npos);
+    App::AppCommon::SetLanguage(App::AppCommon::ELanguage::En);
+    EXPECT_EQ(UIController::FormatRemainTime(3723.9),
+              "Until the next stage\n<color=#e8742a><size=50>01:02:03 left</size></color>");
 }
 
 // --- the daily-bonus label ---
@@ -279,7 +284,9 @@ struct BonusCase {
     const char* label;
 };
 
-TEST(TitleBonusLabel, SecondsToMidnightInThreeForms) {
+TEST_F(TitleFixture, TheBonusLabelCountsTheSecondsToMidnightInThreeForms) {
+    StartTitle();
+    App::AppCommon::SetLanguage(App::AppCommon::ELanguage::Ko);
     for (const BonusCase& c : {BonusCase{At(22, 22, 30, 15), "01:29:45"}, BonusCase{At(22, 23, 58, 30), "01:30"},
                                BonusCase{At(22, 23, 59, 30), "30초"}, BonusCase{At(22, 23, 59, 59), "1초"},
                                BonusCase{At(22, 0, 0, 0), "24:00:00"}}) {
@@ -287,6 +294,8 @@ TEST(TitleBonusLabel, SecondsToMidnightInThreeForms) {
         EXPECT_EQ(UIController::FormatBonusTime(s), c.label) << c.now.ToIso();
     }
     EXPECT_EQ(UIController::FormatBonusTime(0), "") << "due: the button turns active";
+    App::AppCommon::SetLanguage(App::AppCommon::ELanguage::En);
+    EXPECT_EQ(UIController::FormatBonusTime(30), "30s");
 }
 
 TEST_F(TitleFixture, BonusButtonCountsDownAfterTodaysClaimAndBouncesOtherwise) {
@@ -337,19 +346,20 @@ TEST_F(TitleFixture, SoundButtonsSwapAndMuteBoth) {
     EXPECT_TRUE(Title().m_SoundOff->activeSelf());
 }
 
-TEST_F(TitleFixture, PopupsOfLaterScreensAreNotThereAndShowNothing) {
+TEST_F(TitleFixture, APaidPlayWithoutTheCoinsOpensTheCoinShopAndTheNoAdsButtonItsOffer) {
     StartTitle();
     WLUser::SetCash(10);
     WLUser::SetLastPlayTime(At(22, 9));
     WLUser::SetTodayPlayCount(3);
     WLUser::SetPlayCount(3);
     UIController::OnPlayAds();
-    EXPECT_EQ(LinesContaining("no popup PopupCashShop"), 1u);
+    EXPECT_EQ(PopupManager::GetCurrentPopup(), PopupManager::FindPopup("PopupCashShop"));
     EXPECT_EQ(WLUser::Cash(), 10) << "nothing is paid without the coins";
     EXPECT_EQ(WLUser::TodayPlayCount(), 3);
+    PopupManager::HidePopup();
     UIController::OnNoAds();
-    EXPECT_EQ(LinesContaining("no popup PopupNoAds"), 1u);
-    EXPECT_EQ(PopupManager::GetPopupCount(), 0);
+    EXPECT_EQ(PopupManager::GetCurrentPopup(), PopupManager::FindPopup("PopupNoAds"));
+    EXPECT_EQ(LinesContaining("no popup"), 0u);
 }
 
 TEST_F(TitleFixture, AStageThatCannotBeReadReturnsToTheTitleWithAnAlertAndCountsNothing) {

@@ -1,0 +1,97 @@
+// Pictures of the shop, option and language popups in Korean, English, Thai
+// and German at the full 720x1280 screen, with a store that is ready (its
+// prices) and, for the coin shop, one that is not. They are written to
+// <build>/popup-shots/ for people to look at; the test checks that every
+// picture was taken with its popup in front.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/iap_manager.h"
+#include "data/keyed_settings.h"
+#include "metagame/popup_buy_item.h"
+#include "metagame/popup_cash_shop.h"
+#include "metagame/popup_ingame_viewer.h"
+#include "metagame/popup_language.h"
+#include "metagame/popup_no_ads.h"
+#include "metagame/popup_option.h"
+#include "metagame/title_test_support.h"
+#include "platform/capture.h"
+
+namespace TitleTest {
+namespace {
+
+using Lang = App::AppCommon::ELanguage;
+using namespace MetaGame;
+
+class PopupShots : public TitleFixture {
+protected:
+    void SetUp() override {
+        TitleFixture::SetUp();
+        backend_.reset();  // the old one's going would take the new one's frame hooks with it
+        backend_ = Platform::HeadlessBackend::Create(720, 1280);
+        ASSERT_NE(backend_, nullptr);
+        Platform::PurchaseService::SetCurrent(&store_);
+        StartTitle();
+        Frames(10);
+        for (Platform::Product& p : store_.list) {
+            p.isoCurrencyCode = "USD";
+            p.localizedPriceString = p.definition.type == Platform::ProductType::NonConsumable ? "2.99" : "1.99";
+        }
+        WLUser::SetCash(1250);
+        WLUser::SetLastPlayTime(Platform::DateTime{2026, 12, 22, 9, 0, 0});
+        dir_ = std::filesystem::path(WORDLACE_BUILD_DIR) / "popup-shots";
+        std::filesystem::create_directories(dir_);
+    }
+
+    template <typename T>
+    void Shot(const std::string& name) {
+        auto* popup = PopupManager::ShowPopup<T>();
+        ASSERT_NE(popup, nullptr) << name;
+        Frames(24);  // the show animation over
+        EXPECT_EQ(PopupManager::GetCurrentPopup(), popup) << name;
+        const auto image = Platform::Capture::FullScreen();
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(Platform::WritePng(*image, (dir_ / (name + ".png")).string())) << name;
+    }
+
+    void CloseAllPopups() {
+        for (int guard = 0; PopupManager::GetPopupCount() > 0 && guard < 10; ++guard) PopupManager::HidePopup();
+        Frames(30);
+    }
+
+    AppTest::ScriptedPurchases store_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(PopupShots, EveryPopupInFourLanguages) {
+    const struct {
+        Lang language;
+        const char* tag;
+    } languages[] = {{Lang::Ko, "ko"}, {Lang::En, "en"}, {Lang::Th, "th"}, {Lang::De, "de"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.tag);
+        App::AppCommon::SetLanguage(l.language);
+        const std::string tag = std::string("_") + l.tag;
+        Shot<PopupCashShop>("cash_shop" + tag);
+        CloseAllPopups();
+        Shot<PopupNoAds>("no_ads" + tag);
+        CloseAllPopups();
+        Shot<PopupBuyItem>("buy_hints" + tag);
+        CloseAllPopups();
+        Shot<PopupOption>("option" + tag);
+        Shot<PopupLanguage>("language" + tag);
+        CloseAllPopups();
+        Shot<PopupIngameViewer>("stage_viewer" + tag);
+        CloseAllPopups();
+    }
+    // The coin shop of a machine without a store.
+    App::IapManager::Reset();
+    App::AppCommon::SetLanguage(Lang::En);
+    Shot<PopupCashShop>("cash_shop_unavailable_en");
+    CloseAllPopups();
+}
+
+} // namespace
+} // namespace TitleTest
