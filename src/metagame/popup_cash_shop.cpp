@@ -9,6 +9,7 @@
 #include "metagame/popup_message_box.h"
 #include "metagame/popup_reward_alert.h"
 #include "metagame/shop_prices.h"
+#include "metagame/optional_widgets.h"
 #include "metagame/top_hud.h"
 #include "platform/local_clock.h"
 #include "platform/node.h"
@@ -20,17 +21,10 @@ namespace MetaGame {
 using Server::Static::GameSystems;
 using VornUtil::ExtensionMethod;
 
+using namespace OptionalWidgets;
+
 namespace {
-void SetActive(Platform::Node* node, bool active) {
-    if (node) node->SetActive(active);
-}
-void SetText(Platform::Text* label, const std::string& text) {
-    if (label) label->SetText(text);
-}
 int Amount(GameSystems::ID id) { return ExtensionMethod::IntValue(GameSystems::Get(id)); }
-// TEMP until the rewarded adverts land.
-void RequestRewardAdStandIn() {}
-void ShowRewardBasedVideoStandIn(const std::function<void(bool)>& done) { done(false); }
 } // namespace
 
 void PopupCashShop::Bind() {
@@ -50,7 +44,7 @@ void PopupCashShop::Bind() {
 }
 
 void PopupCashShop::OnEnable() {
-    RequestRewardAdStandIn();
+    if (App::AppCommon* app = App::AppCommon::instance()) app->RequestRewardAd();
     SetText(m_Title, ExtensionMethod::Locale("PHURCHASE_CASH_TITLE"));
     SetText(m_Price_1, ShopPrices::CoinPack1());
     SetText(m_Price_2, ShopPrices::CoinPack2());
@@ -91,7 +85,12 @@ void PopupCashShop::OnLeft() {
 }
 
 void PopupCashShop::OnAds() {
-    ShowRewardBasedVideoStandIn([this](bool rewarded) {
+    App::AppCommon* app = App::AppCommon::instance();
+    if (!app) return;
+    // The video of the shop's opening is spent after one show: a second try
+    // (after closing one early) needs a new one; a loaded one is kept.
+    app->RequestRewardAd();
+    app->ShowRewardBasedVideo([this](bool rewarded) {
         // A video that was not watched to its end pays nothing; the offer stays.
         if (!rewarded) return;
         WLUser::SetLastShopAdsTime(Platform::LocalClock::Now());

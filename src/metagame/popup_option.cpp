@@ -3,6 +3,7 @@
 #include "app/app_common.h"
 #include "data/extension_method.h"
 #include "metagame/language_names.h"
+#include "metagame/optional_widgets.h"
 #include "metagame/title_ui_controller.h"
 #include "platform/culture.h"
 #include "platform/link_opener.h"
@@ -17,14 +18,12 @@ namespace MetaGame {
 using App::SoundManager;
 using VornUtil::ExtensionMethod;
 
+using OptionalWidgets::SetActive;
+using OptionalWidgets::Shown;
+
 namespace {
-void SetText(Platform::Text* label, const std::string& key) {
-    if (label) label->SetText(ExtensionMethod::Locale(key));
-}
-void SetActive(Platform::Node* node, bool active) {
-    if (node) node->SetActive(active);
-}
-bool Shown(const Platform::Node* node) { return node && node->activeSelf(); }
+// The label, when there is one, reads the text of key.
+void SetText(Platform::Text* label, const std::string& key) { OptionalWidgets::SetText(label, ExtensionMethod::Locale(key)); }
 bool SignedIn() { return Platform::GameServices::Current().IsSignedIn(); }
 } // namespace
 

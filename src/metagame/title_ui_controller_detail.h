@@ -4,18 +4,14 @@
 #include <string>
 
 #include "app/app_common.h"
+#include "metagame/optional_widgets.h"
 #include "platform/node.h"
 #include "platform/text.h"
 
 namespace MetaGame::detail {
 
-inline void SetActive(Platform::Node* node, bool active) {
-    if (node) node->SetActive(active);
-}
-
-inline void SetText(Platform::Text* label, const std::string& text) {
-    if (label) label->SetText(text);
-}
+using OptionalWidgets::SetActive;
+using OptionalWidgets::SetText;
 
 inline App::AppCommon* AppObject() { return App::AppCommon::instance(); }
 

@@ -1,6 +1,7 @@
 // The shops through the real binary, as a player meets them: the hint button
 // with no hint left offers hints for coins (bought, or the coin shop when the
-// coins fall short), and the coin shop without a store says it is unavailable.
+// coins fall short), the coin shop without a store says it is unavailable,
+// and its advert offer (the shipped house adverts) pays only a watched advert.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,6 +77,57 @@ TEST_F(ShopPopups, TooFewCoinsForHintsOpensTheCoinShopThatSaysTheStoreIsUnavaila
         {"active PopupCashShop", "false"},
         {"active TopHud/HudSafe/m_Obj", "false"},
     });
+    EXPECT_EQ(app_->Quit(), 0);
+}
+
+TEST_F(ShopPopups, TheCoinShopsAdvertOfferPaysOnlyWhenTheAdvertIsWatchedToItsEnd) {
+    Start(100, 0);
+    ASSERT_EQ(Ask("tap OnHint"), "ok");
+    ASSERT_EQ(Ask("wait 0.4"), "ok");
+    ASSERT_EQ(Ask("pref set Wordlace.Cash int 10"), "ok");
+    ASSERT_EQ(Ask("tap PopupBuyItem/OnOk"), "ok");
+    ExpectConversation(*app_, {
+        {"frames 30", "ok"},
+        {"active PopupCashShop", "true"},
+        {"text PopupCashShop/m_Title", "\"Coin Shop\""},
+        {"tap OnAds", "ok"},
+        {"frames 5", "ok"},
+        {"active AdFull", "true"},
+        {"frames 120", "ok"},
+        {"tap AdClose", "ok"},
+        {"frames 90", "ok"},
+        {"active AdFull", "false"},
+        {"pref get Wordlace.Cash", "10"},
+        {"pref get Wordlace.LastShopAdsTime", "null"},
+        {"active PopupRewardAlert", "false"},
+        // Watched to its end: the coins, once.
+        {"tap OnAds", "ok"},
+        {"frames 5", "ok"},
+        {"active AdFull", "true"},
+        {"frames 310", "ok"},
+        {"tap AdClose", "ok"},
+        {"frames 90", "ok"},
+        {"active PopupRewardAlert", "true"},
+        {"text PopupRewardAlert/m_Contents", "\"x50\""},
+        {"text PopupRewardAlert/m_Title", "\"Reward\""},
+        {"pref get Wordlace.Cash", "60"},
+        {"pref get Wordlace.RewardAdsCount", "1"},
+        {"tap PopupRewardAlert/OnClose", "ok"},
+        {"frames 30", "ok"},
+        {"pref get Wordlace.Cash", "60"},
+        // No store here: the offer stays in the shop.
+        {"active PopupCashShop", "true"},
+        {"active m_Item_0", "true"},
+        // Now the hints can be paid for.
+        {"tap PopupCashShop/OnClose", "ok"},
+        {"wait 0.4", "ok"},
+        {"tap OnHint", "ok"},
+        {"wait 0.4", "ok"},
+        {"tap PopupBuyItem/OnOk", "ok"},
+        {"pref get Wordlace.Cash", "0"},
+        {"pref get Wordlace.Hint", "3"},
+    });
+    EXPECT_NE(Ask("pref get Wordlace.LastShopAdsTime"), "null");
     EXPECT_EQ(app_->Quit(), 0);
 }
 

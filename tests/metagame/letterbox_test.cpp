@@ -21,9 +21,7 @@ class Letterbox : public TitleFixture, public ::testing::WithParamInterface<Wind
 protected:
     void SetUp() override {
         TitleFixture::SetUp();
-        backend_.reset();  // the old one's going would take the new one's frame hooks with it
-        backend_ = Platform::HeadlessBackend::Create(GetParam().width, GetParam().height);
-        ASSERT_NE(backend_, nullptr);
+        UseScreen(GetParam().width, GetParam().height);
         StartTitle();
     }
 

@@ -29,9 +29,7 @@ class PopupShots : public TitleFixture {
 protected:
     void SetUp() override {
         TitleFixture::SetUp();
-        backend_.reset();  // the old one's going would take the new one's frame hooks with it
-        backend_ = Platform::HeadlessBackend::Create(720, 1280);
-        ASSERT_NE(backend_, nullptr);
+        UseScreen();
         Platform::PurchaseService::SetCurrent(&store_);
         StartTitle();
         Frames(10);
@@ -54,11 +52,6 @@ protected:
         const auto image = Platform::Capture::FullScreen();
         ASSERT_TRUE(image);
         EXPECT_TRUE(Platform::WritePng(*image, (dir_ / (name + ".png")).string())) << name;
-    }
-
-    void CloseAllPopups() {
-        for (int guard = 0; PopupManager::GetPopupCount() > 0 && guard < 10; ++guard) PopupManager::HidePopup();
-        Frames(30);
     }
 
     AppTest::ScriptedPurchases store_;

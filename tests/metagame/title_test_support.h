@@ -38,6 +38,12 @@ protected:
         ASSERT_NE(UIController::singleton, nullptr);
     }
 
+    // A screen of this size in place of the small one (720x1280: the whole design screen).
+    void UseScreen(int width = 720, int height = 1280) {
+        backend_.reset();  // the old one's going would take the new one's frame hooks with it
+        backend_ = Platform::HeadlessBackend::Create(width, height);
+        ASSERT_NE(backend_, nullptr);
+    }
     static Platform::Node* Named(const std::string& name) { return Platform::Scene::Root().FindDescendant(name); }
     static bool Active(const std::string& name) {
         Platform::Node* node = Named(name);
