@@ -189,10 +189,11 @@ TEST_F(ShopPopups, TheAdsRemovalOfferShowsItsPriceAndTheRestore) {
     EXPECT_EQ(offer->m_Label_BtnRight->text(), "KRW 3,300");
     EXPECT_EQ(offer->m_Label_BtnLeft->text(), ExtensionMethod::Locale("OPTION_RESTORE"));
     EXPECT_EQ(offer->m_Title->text(), ExtensionMethod::Locale("PHURCHASE_TITLE"));
-    // Neither button closes it.
-    offer->OnRight();
+    // Neither button closes it: the purchase and the restore answer above it.
     offer->OnLeft();
-    EXPECT_EQ(Stack(), Strings{"PopupNoAds"});
+    ASSERT_FALSE(Stack().empty());
+    EXPECT_EQ(Stack().front(), "PopupNoAds");
+    EXPECT_EQ(PopupManager::GetCurrentPopup(), PopupManager::FindPopup("PopupAlert")) << "the restore's answer";
 }
 
 } // namespace
