@@ -37,6 +37,10 @@ CREATE TABLE IF NOT EXISTS store_products (id TEXT COLLATE "C" PRIMARY KEY, kind
 CREATE TABLE IF NOT EXISTS store_receipts (id TEXT PRIMARY KEY, uid TEXT NOT NULL, product TEXT NOT NULL, request TEXT NOT NULL, payload TEXT NOT NULL, signature TEXT NOT NULL, issued BIGINT NOT NULL, seq BIGSERIAL, UNIQUE (uid, request));
 CREATE INDEX IF NOT EXISTS store_receipts_by_uid ON store_receipts (uid, seq);
 CREATE TABLE IF NOT EXISTS campaigns (id BIGSERIAL PRIMARY KEY, kind TEXT NOT NULL, title TEXT NOT NULL, text TEXT NOT NULL, link TEXT NOT NULL, picture TEXT NOT NULL, seconds BIGINT NOT NULL, weight BIGINT NOT NULL, impressions BIGINT NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS board_clears (uid TEXT COLLATE "C" NOT NULL, stage TEXT NOT NULL, week TEXT COLLATE "C" NOT NULL, seconds BIGINT NOT NULL, received BIGINT NOT NULL, PRIMARY KEY (uid, stage));
+CREATE INDEX IF NOT EXISTS board_clears_by_week ON board_clears (week, uid);
+CREATE TABLE IF NOT EXISTS display_names (uid TEXT COLLATE "C" PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS achievements (uid TEXT COLLATE "C" NOT NULL, id TEXT COLLATE "C" NOT NULL, steps BIGINT NOT NULL, unlocked BOOLEAN NOT NULL, PRIMARY KEY (uid, id));
 )sql";
 
 // Any fixed number; it only keeps two processes from creating tables at once.
@@ -103,6 +107,23 @@ const std::map<std::string, std::string> kStatements = {
     {"receipts_of", "SELECT id, uid, product, request, payload, signature, issued FROM store_receipts WHERE uid = $1 ORDER BY seq"},
     {"insert_receipt", "INSERT INTO store_receipts (id, uid, product, request, payload, signature, issued) "
                        "VALUES ($1, $2, $3, $4, $5, $6, $7)"},
+    {"insert_clear", "INSERT INTO board_clears (uid, stage, week, seconds, received) VALUES ($1, $2, $3, $4, $5) "
+                     "ON CONFLICT DO NOTHING RETURNING uid"},
+    {"top_of_board", "SELECT b.uid, COALESCE(n.name, ''), COUNT(*) AS c, SUM(b.seconds)::BIGINT AS s FROM board_clears b "
+                     "LEFT JOIN display_names n ON n.uid = b.uid WHERE $1 = '' OR b.week = $1 "
+                     "GROUP BY b.uid, n.name ORDER BY c DESC, s ASC, b.uid ASC LIMIT $2"},
+    {"board_row_of", "SELECT COUNT(*), COALESCE(SUM(seconds), 0)::BIGINT, "
+                     "COALESCE((SELECT name FROM display_names WHERE uid = $1), '') "
+                     "FROM board_clears WHERE uid = $1 AND ($2 = '' OR week = $2)"},
+    {"users_ahead", "SELECT COUNT(*) FROM (SELECT COUNT(*) AS c, SUM(seconds) AS s FROM board_clears "
+                    "WHERE $1 = '' OR week = $1 GROUP BY uid) t WHERE t.c > $2 OR (t.c = $2 AND t.s < $3)"},
+    {"display_name", "SELECT name FROM display_names WHERE uid = $1"},
+    {"set_display_name", "INSERT INTO display_names (uid, name) VALUES ($1, $2) "
+                         "ON CONFLICT (uid) DO UPDATE SET name = EXCLUDED.name"},
+    {"advance_achievement", "INSERT INTO achievements AS a (uid, id, steps, unlocked) VALUES ($1, $2, $3, $4) "
+                            "ON CONFLICT (uid, id) DO UPDATE SET steps = LEAST(a.steps + EXCLUDED.steps, 1000000000), "
+                            "unlocked = a.unlocked OR EXCLUDED.unlocked"},
+    {"achievements", "SELECT id, steps, unlocked FROM achievements WHERE uid = $1 ORDER BY id"},
     {"meta", "SELECT value FROM meta WHERE name = $1"},
     {"insert_meta", "INSERT INTO meta (name, value) VALUES ($1, $2) ON CONFLICT DO NOTHING"},
 };
@@ -357,19 +378,63 @@ public:
         t_.exec_prepared("insert_receipt", r.id, r.uid, r.product, r.request, r.payload, r.signature, r.issued);
     }
 
-    std::optional<std::string> Meta(const std::string& name) override {
-        const pqxx::result rows = t_.exec_prepared("meta", name);
-        if (rows.empty()) {
-            return std::nullopt;
-        }
-        return rows[0][0].as<std::string>();
+    bool InsertClear(const BoardClear& c) override {
+        return !t_.exec_prepared("insert_clear", c.uid, c.stage, c.week, c.seconds, c.received).empty();
     }
+
+    std::vector<BoardRow> TopOfBoard(const std::string& week, int limit) override {
+        std::vector<BoardRow> out;
+        for (const auto& row : t_.exec_prepared("top_of_board", week, limit)) {
+            out.push_back({row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::int64_t>(),
+                           row[3].as<std::int64_t>()});
+        }
+        return out;
+    }
+
+    BoardRow BoardRowOf(const std::string& week, const std::string& uid) override {
+        const pqxx::row row = t_.exec_prepared1("board_row_of", uid, week);
+        return {uid, row[2].as<std::string>(), row[0].as<std::int64_t>(), row[1].as<std::int64_t>()};
+    }
+
+    std::int64_t UsersAhead(const std::string& week, const BoardRow& row) override {
+        return t_.exec_prepared1("users_ahead", week, row.cleared, row.seconds)[0].as<std::int64_t>();
+    }
+
+    std::optional<std::string> DisplayName(const std::string& uid) override {
+        return FirstText(t_.exec_prepared("display_name", uid));
+    }
+
+    void SetDisplayName(const std::string& uid, const std::string& name) override {
+        t_.exec_prepared("set_display_name", uid, name);
+    }
+
+    void AdvanceAchievement(const std::string& uid, const AchievementState& change) override {
+        t_.exec_prepared("advance_achievement", uid, change.id, change.steps, change.unlocked);
+    }
+
+    std::vector<AchievementState> Achievements(const std::string& uid) override {
+        std::vector<AchievementState> out;
+        for (const auto& row : t_.exec_prepared("achievements", uid)) {
+            out.push_back({row[0].as<std::string>(), row[1].as<std::int64_t>(), row[2].as<bool>()});
+        }
+        return out;
+    }
+
+    std::optional<std::string> Meta(const std::string& name) override { return FirstText(t_.exec_prepared("meta", name)); }
 
     void InsertMetaIfAbsent(const std::string& name, const std::string& value) override {
         t_.exec_prepared("insert_meta", name, value);
     }
 
 private:
+    // The first column of the first row, if there is one.
+    static std::optional<std::string> FirstText(const pqxx::result& rows) {
+        if (rows.empty()) {
+            return std::nullopt;
+        }
+        return rows[0][0].as<std::string>();
+    }
+
     pqxx::transaction_base& t_;
 };
 

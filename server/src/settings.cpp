@@ -109,6 +109,9 @@ const std::vector<Entry>& Entries() {
          NumberSetter(&Settings::signupRate, 0, 1000000)},
         {"refresh_lifetime", "WORDLACE_SERVER_REFRESH_LIFETIME", "15552000 (180 days)",
          "seconds a refresh token stays valid when it is not used", NumberSetter(&Settings::refreshLifetime, 1, 20LL * 365 * 86400)},
+        {"sensitive_dir", "WORDLACE_SERVER_SENSITIVE_DIR", WORDLACE_SERVER_SENSITIVE_DIR,
+         "folder of the word lists (*.txt) that players' display names are checked against",
+         TextSetter(&Settings::sensitiveDir)},
         {"access_log", "WORDLACE_SERVER_ACCESS_LOG", "on", "on: one line per request on stderr (no tokens, no bodies); off",
          [](Settings& s, const std::string& text) -> std::string {
              if (text != "on" && text != "off") {

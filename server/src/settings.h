@@ -34,6 +34,8 @@ struct Settings {
     int signupRate = 20;             // sign-ups a minute per client address; 0: no limit
     int refreshLifetime = 180 * 86400; // seconds an unused refresh token stays valid
     bool accessLog = true;
+    // The word lists that display names are checked against (one *.txt a topic).
+    std::string sensitiveDir = WORDLACE_SERVER_SENSITIVE_DIR;
     std::string settingsFile; // the file that was read, if any
 };
 

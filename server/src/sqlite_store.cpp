@@ -46,6 +46,10 @@ CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, uid TEX
 CREATE INDEX IF NOT EXISTS events_by_day_name ON events (day, name);
 CREATE INDEX IF NOT EXISTS events_by_uid ON events (uid);
 CREATE TABLE IF NOT EXISTS campaigns (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, title TEXT NOT NULL, text TEXT NOT NULL, link TEXT NOT NULL, picture TEXT NOT NULL, seconds INTEGER NOT NULL, weight INTEGER NOT NULL, impressions INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS board_clears (uid TEXT NOT NULL, stage TEXT NOT NULL, week TEXT NOT NULL, seconds INTEGER NOT NULL, received INTEGER NOT NULL, PRIMARY KEY (uid, stage));
+CREATE INDEX IF NOT EXISTS board_clears_by_week ON board_clears (week, uid);
+CREATE TABLE IF NOT EXISTS display_names (uid TEXT PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS achievements (uid TEXT NOT NULL, id TEXT NOT NULL, steps INTEGER NOT NULL, unlocked INTEGER NOT NULL, PRIMARY KEY (uid, id));
 INSERT OR IGNORE INTO meta (name, value) VALUES ('node_seq', '0');
 CREATE TABLE IF NOT EXISTS refresh_state (uid TEXT PRIMARY KEY, previous_hash TEXT NOT NULL, previous_until INTEGER NOT NULL, used INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS refresh_state_by_previous ON refresh_state (previous_hash);
@@ -476,6 +480,77 @@ public:
             .Bind(6, receipt.signature)
             .Bind(7, receipt.issued)
             .Run();
+    }
+
+    bool InsertClear(const BoardClear& clear) override {
+        Query query(c_, "INSERT INTO board_clears (uid, stage, week, seconds, received) VALUES (?1, ?2, ?3, ?4, ?5) "
+                        "ON CONFLICT DO NOTHING RETURNING uid");
+        query.Bind(1, clear.uid).Bind(2, clear.stage).Bind(3, clear.week).Bind(4, clear.seconds).Bind(5, clear.received);
+        const bool inserted = query.Step();
+        query.Run();
+        return inserted;
+    }
+
+    std::vector<BoardRow> TopOfBoard(const std::string& week, int limit) override {
+        Query query(c_, "SELECT b.uid, COALESCE(n.name, ''), COUNT(*) AS c, SUM(b.seconds) AS s FROM board_clears b "
+                        "LEFT JOIN display_names n ON n.uid = b.uid WHERE ?1 = '' OR b.week = ?1 "
+                        "GROUP BY b.uid, n.name ORDER BY c DESC, s ASC, b.uid ASC LIMIT ?2");
+        query.Bind(1, week).Bind(2, static_cast<std::int64_t>(limit));
+        std::vector<BoardRow> out;
+        while (query.Step()) {
+            out.push_back({query.Text(0), query.Text(1), query.Int(2), query.Int(3)});
+        }
+        return out;
+    }
+
+    BoardRow BoardRowOf(const std::string& week, const std::string& uid) override {
+        Query query(c_, "SELECT COUNT(*), COALESCE(SUM(seconds), 0), COALESCE((SELECT name FROM display_names WHERE uid = ?1), '') "
+                        "FROM board_clears WHERE uid = ?1 AND (?2 = '' OR week = ?2)");
+        query.Bind(1, uid).Bind(2, week);
+        BoardRow row{uid, "", 0, 0};
+        if (query.Step()) {
+            row = {uid, query.Text(2), query.Int(0), query.Int(1)};
+        }
+        query.Run();
+        return row;
+    }
+
+    std::int64_t UsersAhead(const std::string& week, const BoardRow& row) override {
+        Query query(c_, "SELECT COUNT(*) FROM (SELECT COUNT(*) AS c, SUM(seconds) AS s FROM board_clears "
+                        "WHERE ?1 = '' OR week = ?1 GROUP BY uid) WHERE c > ?2 OR (c = ?2 AND s < ?3)");
+        query.Bind(1, week).Bind(2, row.cleared).Bind(3, row.seconds);
+        const std::int64_t ahead = query.Step() ? query.Int(0) : 0;
+        query.Run();
+        return ahead;
+    }
+
+    std::optional<std::string> DisplayName(const std::string& uid) override {
+        return Query(c_, "SELECT name FROM display_names WHERE uid = ?1").Bind(1, uid).FirstText();
+    }
+
+    void SetDisplayName(const std::string& uid, const std::string& name) override {
+        Query(c_, "INSERT INTO display_names (uid, name) VALUES (?1, ?2) ON CONFLICT (uid) DO UPDATE SET name = excluded.name")
+            .Bind(1, uid)
+            .Bind(2, name)
+            .Run();
+    }
+
+    void AdvanceAchievement(const std::string& uid, const AchievementState& change) override {
+        Query query(c_, "INSERT INTO achievements (uid, id, steps, unlocked) VALUES (?1, ?2, ?3, ?4) "
+                        "ON CONFLICT (uid, id) DO UPDATE SET steps = MIN(steps + excluded.steps, 1000000000), "
+                        "unlocked = MAX(unlocked, excluded.unlocked)");
+        query.Bind(1, uid).Bind(2, change.id).Bind(3, change.steps).Bind(4, static_cast<std::int64_t>(change.unlocked));
+        query.Run();
+    }
+
+    std::vector<AchievementState> Achievements(const std::string& uid) override {
+        Query query(c_, "SELECT id, steps, unlocked FROM achievements WHERE uid = ?1 ORDER BY id");
+        query.Bind(1, uid);
+        std::vector<AchievementState> out;
+        while (query.Step()) {
+            out.push_back({query.Text(0), query.Int(1), query.Int(2) != 0});
+        }
+        return out;
     }
 
     std::optional<std::string> Meta(const std::string& name) override {

@@ -87,6 +87,31 @@ struct StoredReceipt {
     std::int64_t issued = 0;
 };
 
+// A stage a user cleared, kept for the boards once per user and stage: the
+// solve time, and the week (UTC, "2026-W52") the service received it in.
+struct BoardClear {
+    std::string uid;
+    std::string stage;
+    std::string week;
+    std::int64_t seconds = 0;
+    std::int64_t received = 0;
+};
+
+// A user's line of a board: stages cleared and their total solve time.
+struct BoardRow {
+    std::string uid;
+    std::string name;  // empty when the user has not set one
+    std::int64_t cleared = 0;
+    std::int64_t seconds = 0;
+};
+
+// A user's progress on one achievement.
+struct AchievementState {
+    std::string id;
+    std::int64_t steps = 0;
+    bool unlocked = false;
+};
+
 struct Notification {
     std::int64_t id = 0;
     std::string topic; // empty for a notification sent to one user
@@ -162,6 +187,22 @@ public:
     // A user's receipts in the order they were issued.
     virtual std::vector<StoredReceipt> ReceiptsOf(const std::string& uid) = 0;
     virtual void InsertReceipt(const StoredReceipt& receipt) = 0;
+
+    // False when the user's clear of that stage is on the board already.
+    virtual bool InsertClear(const BoardClear& clear) = 0;
+    // The best `limit` users of one week (all weeks when `week` is empty):
+    // most stages cleared, then the least total time, then by uid.
+    virtual std::vector<BoardRow> TopOfBoard(const std::string& week, int limit) = 0;
+    // The user's line (0 stages when there is none).
+    virtual BoardRow BoardRowOf(const std::string& week, const std::string& uid) = 0;
+    // How many users are ahead of `row` on that board.
+    virtual std::int64_t UsersAhead(const std::string& week, const BoardRow& row) = 0;
+    virtual std::optional<std::string> DisplayName(const std::string& uid) = 0;
+    virtual void SetDisplayName(const std::string& uid, const std::string& name) = 0;
+    // Adds steps to the user's achievement (made at 0 when new) and unlocks it when asked.
+    virtual void AdvanceAchievement(const std::string& uid, const AchievementState& change) = 0;
+    // The user's achievements in id order.
+    virtual std::vector<AchievementState> Achievements(const std::string& uid) = 0;
 
     virtual std::optional<std::string> Meta(const std::string& name) = 0;
     virtual void InsertMetaIfAbsent(const std::string& name, const std::string& value) = 0;

@@ -203,6 +203,7 @@ public:
     // A player who is not signed in is sent to Social_Login.
     static void Social_ShowAchivementsUI();
     static void Social_ShowLeaderboardUI();
+    // The stage cleared (boardID, "5x5_12") and its solve time in seconds (score), to the boards.
     static void Social_PostLeaderboard(const std::string& boardID, long long score);
     virtual void Google_Login() {}
     virtual void Google_Logout() {}

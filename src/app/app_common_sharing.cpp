@@ -147,7 +147,11 @@ void AppCommon::Social_ShowLeaderboardUI() {
     if (!Platform::GameServices::Current().IsSignedIn()) Social_Login();
 }
 
-void AppCommon::Social_PostLeaderboard(const std::string&, long long) {}
+// Our boards count stages cleared: the board's id is the stage cleared ("5x5_12")
+// and the score its solve time in seconds; a stage counts once per player.
+void AppCommon::Social_PostLeaderboard(const std::string& boardID, long long score) {
+    Platform::GameServices::Current().PostClear(boardID, score, nullptr);
+}
 
 std::string AppCommon::EscapeURL(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -154,15 +154,17 @@ public:
     // The stage parameter of the flows: SEASSON + the profile's StageName.
     static std::string AnalyticsStage();
 
-    // Achievements: no flow uses them and nothing reaches a game service.
+    // Achievements, kept by the game services under their member names; no flow uses them yet.
     enum class AchievementID {
         Cake_Collection_1, Cake_Collection_2, Cake_Collection_3, Cake_Collection_4, Cake_Collection_5,
         Cake_Collection_6, Cake_Collection_7, Cake_Collection_8, Cake_Collection_9, Cake_Collection_10,
         Nice_Combo, Great_Combo, Fantastic_Combo, Awesome_Combo, Fabulous_Combo, Ultimate_Combo,
         Folk_Mania, Honey_Mania, Extend_Mania, Challenger, Login,
     };
-    static void Social_IncreasAchievements(AchievementID, int) {}
-    static void Social_DoAchievements(AchievementID) {}
+    static void Social_IncreasAchievements(AchievementID achId, int cnt);
+    static void Social_DoAchievements(AchievementID achId);
+    // "Cake_Collection_1" .. "Login".
+    static std::string_view AchievementName(AchievementID achId);
 
 private:
     std::unique_ptr<WLDatabase> database_;

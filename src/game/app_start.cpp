@@ -8,6 +8,7 @@
 #include "metagame/title_ui_controller.h"
 #include "metagame/top_hud.h"
 #include "platform/frame_clock.h"
+#include "platform/hosted_game_services.h"
 #include "platform/hosted_online_services.h"
 #include "platform/house_ad_catalogue.h"
 #include "platform/house_advertising.h"
@@ -44,10 +45,12 @@ void RegisterControllers() {
     MetaGame::RegisterOptionPopupControllers();
 }
 
-// Our online service when an address is set; without one the game plays
-// offline (the stand-in answers that the services are unavailable).
+// Our online service, and the game services over it, when an address is set;
+// without one the game plays offline (the stand-ins answer that the services
+// are unavailable).
 Platform::HostedOnlineServices* StartOnlineServices() {
     static std::unique_ptr<Platform::HostedOnlineServices> services;
+    static std::unique_ptr<Platform::HostedGameServices> gameServices;
     const std::string url = Wordlace::DATABASE_URL();
     if (url.empty() || services) return services.get();
     const std::string dir = Platform::Paths::DataDir();
@@ -55,6 +58,8 @@ Platform::HostedOnlineServices* StartOnlineServices() {
     services = std::make_unique<Platform::HostedOnlineServices>(
         Platform::HostedOnlineServices::Options{url, dir + "/online_account.json"});
     Platform::OnlineServices::SetCurrent(services.get());
+    gameServices = std::make_unique<Platform::HostedGameServices>(*services);
+    Platform::GameServices::SetCurrent(gameServices.get());
     return services.get();
 }
 

@@ -70,6 +70,7 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
     const int slot = WLUser::TodayPlayCount();
     self->_missionReward = 0;
     self->_clearReward = ExtensionMethod::IntValue(GameSystems::Get(GameSystems::ID::PLAY_REWARD));
+    const int solveSeconds = SolveSeconds(self->_stageStartTime);
     {
         // The stage end is stored whole or not at all: a kill part way must not keep
         // the progress and lose the coins it earned.
@@ -78,7 +79,7 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
             const bool missionTaken = isMissionComplete && !WLUser::Mission(slot + 1);
             self->_missionReward = TakeMission(slot, isMissionComplete);
             WLUser::SetLastPlayStep(slot + 1, WLUser::LastPlayStep(slot + 1) + 1);
-            PlayStats::RecordClear(slot + 1, SolveSeconds(self->_stageStartTime), PlayDayOf(Platform::LocalClock::Now()));
+            PlayStats::RecordClear(slot + 1, solveSeconds, PlayDayOf(Platform::LocalClock::Now()));
             if (missionTaken) PlayStats::RecordMission(slot + 1);
         } else {
             Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
@@ -90,6 +91,7 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
         WLUser::SetLastPlayTime(Platform::LocalClock::Now());
         WLUser::SetCash(WLUser::Cash() + self->_clearReward + self->_missionReward);
     }
+    if (IsSlot(slot)) App::AppCommon::Social_PostLeaderboard(WLUser::StageName, solveSeconds);
     self->CancelInvoke(kDestroyScreenShot);
     self->StartRoutine(self->Co_ScreenShot([self] { self->ShowClearPopups(); }));
 }

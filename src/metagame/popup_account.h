@@ -1,11 +1,14 @@
-// PopupAccount: the sign-in entry. It shows the signed-in account, makes a
-// transfer code for it (single use, valid 24 hours) to move the account to
-// another computer, and takes a code typed on the keyboard that signs this
-// computer in as the account of another; the restore then brings that
-// account's progress over.
+// PopupAccount: the sign-in entry. It shows the player's name in the
+// rankings and lets them change it (typed on the keyboard, checked by the
+// service), shows the signed-in account, makes a transfer code for it (single
+// use, valid 24 hours) to move the account to another computer, and takes a
+// code typed on the keyboard that signs this computer in as the account of
+// another; the restore then brings that account's progress over.
 //
-// Scene: scenes/popups_online, node "PopupAccount". Buttons OnMakeCode,
-// OnRedeem, OnClearCode, OnClose; m_Code shows the code made or typed.
+// Scene: scenes/popups_online, node "PopupAccount". Buttons OnEditName (it
+// turns into the save button while a name is typed; Return saves too),
+// OnMakeCode, OnRedeem, OnClearCode (clears what is being typed), OnClose;
+// m_Name shows the name, m_Code the code made or typed.
 #pragma once
 
 #include <memory>
@@ -19,18 +22,24 @@ class PopupAccount : public Popup {
 public:
     static constexpr std::string_view kClassName = "PopupAccount";
     static constexpr size_t kCodeLetters = 12;
+    static constexpr size_t kNameCharacters = 16;
 
     Platform::Text* m_Code = nullptr;
     Platform::Text* m_Label_MakeCode = nullptr;
     Platform::Text* m_Label_Redeem = nullptr;
     Platform::Text* m_Label_Clear = nullptr;
+    Platform::Text* m_Name = nullptr;
+    Platform::Text* m_Label_Name = nullptr;
+    Platform::Text* m_Label_EditName = nullptr;
 
+    void OnEditName();
     void OnMakeCode();
     void OnRedeem();
     void OnClearCode();
 
     void Bind() override;
-    // Return redeems a whole typed code; otherwise it closes, as for any popup.
+    // Return saves a name being typed, redeems a whole typed code; otherwise it
+    // closes, as for any popup.
     Platform::Button* DefaultButton() const override;
 
     // ABCD-EFGH-JKLM for the letters typed so far.
@@ -44,8 +53,16 @@ protected:
 private:
     void ShowStatus(const std::string& text);
     void ShowCode();
+    void ShowName();
+    void LoadName();
+    void SaveName();
+    // Typed text that goes into the name while it is being changed.
+    void TypeName();
 
     std::string typed_;
+    bool editingName_ = false;
+    std::string name_;       // as the service has it; empty until known
+    std::string nameTyped_;
     bool busy_ = false;
     // Answers that arrive after the popup is gone (at exit) find it false.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

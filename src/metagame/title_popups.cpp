@@ -7,6 +7,7 @@
 #include "metagame/popup_cash_shop.h"
 #include "metagame/popup_ingame_viewer.h"
 #include "metagame/popup_language.h"
+#include "metagame/popup_leaderboard.h"
 #include "metagame/popup_message_box.h"
 #include "metagame/popup_no_ads.h"
 #include "metagame/popup_option.h"
@@ -25,7 +26,7 @@ namespace MetaGame {
 namespace {
 // The popups in scenes/popups_clear, each a prefab of that name.
 constexpr const char* kClearPopups[] = {"PopupStageClear", "PopupStageClearReward", "PopupRewardAlert"};
-constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount", "PopupStatistics"};
+constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount", "PopupStatistics", "PopupLeaderboard"};
 constexpr const char* kKeyPopups[] = {"PopupShortcuts"};
 constexpr const char* kShopPopups[] = {"PopupCashShop", "PopupBuyItem", "PopupNoAds"};
 constexpr const char* kOptionPopups[] = {"PopupOption", "PopupLanguage", "PopupIngameViewer"};
@@ -59,6 +60,7 @@ void RegisterOnlinePopupControllers() {
     RegisterPopupController<PopupMessageBox>();
     RegisterPopupController<PopupAccount>();
     RegisterPopupController<PopupStatistics>();
+    RegisterPopupController<PopupLeaderboard>();
 }
 
 bool BuildOnlinePopups() { return BuildPopups("scenes/popups_online", kOnlinePopups); }

@@ -10,7 +10,7 @@ void RegisterClearPopupControllers();
 // False (logged) when there is no popup manager or the scene cannot be read.
 bool BuildClearPopups();
 
-// The inbox, the account and the statistics popups, from scenes/popups_online.
+// The inbox, the account, the statistics and the rankings popups, from scenes/popups_online.
 void RegisterOnlinePopupControllers();
 bool BuildOnlinePopups();
 

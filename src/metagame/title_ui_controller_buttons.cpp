@@ -5,6 +5,7 @@
 
 #include "app/wordlace.h"
 #include "data/wl_user.h"
+#include "metagame/popup_leaderboard.h"
 #include "metagame/popup_statistics.h"
 #include "metagame/title_services.h"
 #include "metagame/title_ui_controller_detail.h"
@@ -113,7 +114,7 @@ void UIController::OnOption() {
 void UIController::OnRanking() {
     App::Wordlace::Analytics_UiClick(App::Wordlace::Analytics_UI_PATH::ranking);
     SoundManager::PlayFX_BTN();
-    App::AppCommon::Social_ShowLeaderboardUI();
+    PopupManager::ShowPopup<PopupLeaderboard>();
 }
 
 void UIController::OnAchivement() {

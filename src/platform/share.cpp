@@ -13,10 +13,6 @@ using SocialSlot = ServiceSlot<SocialSdk, InertSocialSdk>;
 SocialSdk& SocialSdk::Current() { return SocialSlot::Get(); }
 void SocialSdk::SetCurrent(SocialSdk* provider) { SocialSlot::Set(provider); }
 
-using GameServicesSlot = ServiceSlot<GameServices, InertGameServices>;
-GameServices& GameServices::Current() { return GameServicesSlot::Get(); }
-void GameServices::SetCurrent(GameServices* provider) { GameServicesSlot::Set(provider); }
-
 ShareResult InertShareSheet::Share(const std::string&, const std::string& targetApp, const RgbImage*) {
     Debug::LogWarningf("Share: no share sheet installed (target '{}')", targetApp);
     return {};

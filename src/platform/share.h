@@ -1,11 +1,13 @@
 // Device-side reach: the share sheet, the social-network SDK and the
-// game-services client. The social SDK and game services are inert on the
+// game-services client (game_services.h). The social SDK is inert on the
 // desktop. The share sheet is DesktopShareSheet (desktop_share.h) once the
 // game starts; until then InertShareSheet shares nothing and says so.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "platform/game_services.h"
 
 namespace Platform {
 
@@ -51,20 +53,6 @@ public:
         if (done) done();
     }
     void ActivateApp() override {}
-};
-
-class GameServices {
-public:
-    virtual ~GameServices() = default;
-    virtual bool IsSignedIn() const = 0;
-
-    static GameServices& Current();
-    static void SetCurrent(GameServices* provider);
-};
-
-class InertGameServices : public GameServices {
-public:
-    bool IsSignedIn() const override { return false; }
 };
 
 } // namespace Platform

@@ -76,6 +76,7 @@ bool OnlineService::Start() {
         {"WORDLACE_SERVER_DATA_DIR", dataDir_},
         {"WORDLACE_SERVER_OPERATOR_KEY", key_},
         {"WORDLACE_SERVER_STORAGE", "sqlite"},
+        {"WORDLACE_SERVER_SENSITIVE_DIR", WORDLACE_SENSITIVE_DIR},
         {"XDG_CONFIG_HOME", dataDir_},
     };
     env.insert(env.end(), env_.begin(), env_.end());

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include <httplib.h>
+
 #include "e2e/driver_process.h"
 #include "e2e/stage_player.h"
 #include "e2e/online_game.h"
@@ -393,6 +395,84 @@ TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
         ASSERT_TRUE(StepUntil(*app, [&] { return Text(*app, "Popup_Confirm/m_Contents").find("1200") != std::string::npos; }));
         EXPECT_EQ(app->Ask("wait 0.4"), "ok");
         Shot(*app, "restore_confirm_" + language);
+        EXPECT_EQ(app->Quit(), 0);
+    }
+}
+
+// Another player on the boards, put there through the service's own routes as
+// their game would: signed in, named, and their clears posted.
+void SeedPlayer(const OnlineService& service, const std::string& name, int clears, int secondsEach) {
+    httplib::Client client(service.Url().substr(0, service.Url().size() - 1));
+    const auto signIn = client.Post("/auth/anonymous", "", "application/json");
+    ASSERT_TRUE(signIn && signIn->status == 200);
+    const auto account = Platform::ParseJson(signIn->body);
+    ASSERT_TRUE(account && account->is_object());
+    const httplib::Headers auth{{"Authorization", "Bearer " + Platform::ReadString(*account, "token")}};
+    const auto named = client.Put("/board/name", auth, Platform::DumpCompact({{"name", name}}), "application/json");
+    ASSERT_TRUE(named && named->status == 200) << name;
+    for (int i = 1; i <= clears; ++i) {
+        const auto posted = client.Post("/board/clears", auth,
+                                        Platform::DumpCompact({{"stage", "5x5_" + std::to_string(i)}, {"seconds", secondsEach}}),
+                                        "application/json");
+        ASSERT_TRUE(posted && posted->status == 200);
+    }
+}
+
+std::string BoardRow(int index, const std::string& part) {
+    return "PopupLeaderboard/mScrollView/Content/" + std::to_string(index) + "/" + part;
+}
+
+// A stage cleared in the game reaches both boards under the player's default
+// name; the rankings popup shows the top with the player's own line, in
+// Korean and in English.
+TEST_F(Online, AClearedStageIsOnTheBoardsAndTheRankingsShowThePlayersLine) {
+    const struct {
+        const char* name;
+        int clears, seconds;
+    } seeds[] = {{"가로세로퀸", 8, 70}, {"WordWizard", 7, 65}, {"낱말탐정", 6, 90}, {"Puzzler42", 6, 120},
+                 {"크로스워드왕", 5, 80}, {"Mia", 4, 75},       {"Letter Fox", 3, 60}, {"새벽풀이", 2, 100}};
+    for (const auto& seed : seeds) SeedPlayer(service_, seed.name, seed.clears, seed.seconds);
+    for (const std::string language : {"ko", "en"}) {
+        SCOPED_TRACE(language);
+        GameDir dir;
+        auto app = StartGame(dir, service_.Url(), {"--language", language});
+        ASSERT_TRUE(SignedIn(*app));
+        StagePlayer player(*app, kInitialCash);
+        ASSERT_EQ(app->Ask("tap OnPlay"), "ok");
+        player.PlayStage("5x5_1");
+        ASSERT_EQ(app->Ask("tap PopupStageClearReward/OnClose"), "ok");
+        ASSERT_EQ(app->Ask("wait 0.4"), "ok");
+        ASSERT_EQ(app->Ask("tap PopupStageClear/OnClose"), "ok");
+        ASSERT_EQ(app->Ask("wait 0.4"), "ok");
+        // The clear is on the service's all-time board.
+        const std::string uid = dir.Uid();
+        EXPECT_TRUE(StepUntil(*app, [&] {
+            const auto board = Platform::ParseJson(service_.Operator("GET", "board/all").out);
+            if (!board || !board->is_object()) return false;
+            for (const auto& row : (*board)["top"]) {
+                if (Platform::ReadInt(row, "cleared") == 1 && Platform::ReadString(row, "name").rfind("Player", 0) == 0) return true;
+            }
+            return false;
+        })) << service_.Operator("GET", "board/all").out;
+
+        ASSERT_EQ(app->Ask("tap OnRanking"), "ok");
+        ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("active PopupLeaderboard/m_You") == "true"; }));
+        EXPECT_EQ(app->Ask("wait 0.4"), "ok");
+        EXPECT_EQ(Text(*app, BoardRow(0, "Name")), "가로세로퀸");
+        EXPECT_EQ(Text(*app, BoardRow(0, "Rank")), "1");
+        EXPECT_EQ(Text(*app, BoardRow(0, "Cleared")), "8");
+        EXPECT_EQ(Text(*app, BoardRow(0, "Time")), "9:20");
+        EXPECT_EQ(Text(*app, "PopupLeaderboard/m_You/Cleared"), "1");
+        EXPECT_EQ(Text(*app, "PopupLeaderboard/m_You/Name").rfind("Player", 0), 0u);
+        const int rank = std::atoi(Text(*app, "PopupLeaderboard/m_You/Rank").c_str());
+        EXPECT_GE(rank, 9);  // behind every seeded player, who all cleared more
+        EXPECT_LE(rank, 10);
+        EXPECT_EQ(app->Ask("active PopupLeaderboard/m_Status"), "false");
+        Shot(*app, "leaderboard_" + language);
+        ASSERT_EQ(app->Ask("tap PopupLeaderboard/OnAllTime"), "ok");
+        ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("active PopupLeaderboard/m_You") == "true"; }));
+        EXPECT_EQ(Text(*app, BoardRow(1, "Name")), "WordWizard");
+        EXPECT_EQ(Text(*app, "PopupLeaderboard/m_You/Cleared"), "1");
         EXPECT_EQ(app->Quit(), 0);
     }
 }

@@ -1,5 +1,6 @@
-// The game services stay inert on the desktop: the buttons of the title
-// start no sign-in and open no screen, they only say so in the log.
+// The game services' framework calls: no sign-in of a phone's game service
+// starts (it only says so in the log), and clears and achievements go to the
+// game-services provider.
 #include <gtest/gtest.h>
 
 #include "app/wordlace.h"
@@ -7,6 +8,9 @@
 #include "game/app_test_support.h"
 #include "platform/activity_log.h"
 #include "platform/share.h"
+
+#include <string>
+#include <vector>
 
 namespace AppTest {
 namespace {
@@ -39,6 +43,32 @@ TEST_F(GameServicesTest, ANotSignedInPlayerIsSentToASignInThatNeverStarts) {
     Platform::GameServices::SetCurrent(&signedIn);
     AppCommon::Social_ShowLeaderboardUI();
     EXPECT_EQ(LinesContaining("Social_Login"), 2u) << "a signed-in player sees nothing either";
+}
+
+// Keeps what reaches it.
+struct Recording : SignedIn {
+    std::vector<std::string> calls;
+    void PostClear(const std::string& stage, long long seconds, DoneCallback) override {
+        calls.push_back("clear " + stage + " " + std::to_string(seconds));
+    }
+    void AdvanceAchievement(const std::string& id, int steps, bool unlock, DoneCallback) override {
+        calls.push_back("achievement " + id + " " + std::to_string(steps) + (unlock ? " unlock" : ""));
+    }
+};
+
+TEST_F(GameServicesTest, ClearsAndAchievementsReachTheProvider) {
+    using App::Wordlace;
+    Recording recording;
+    Platform::GameServices::SetCurrent(&recording);
+    AppCommon::Social_PostLeaderboard("7x7_3", 95);
+    Wordlace::Social_IncreasAchievements(Wordlace::AchievementID::Challenger, 2);
+    Wordlace::Social_IncreasAchievements(Wordlace::AchievementID::Nice_Combo, 0);  // nothing to add
+    Wordlace::Social_DoAchievements(Wordlace::AchievementID::Login);
+    Wordlace::Social_DoAchievements(Wordlace::AchievementID::Cake_Collection_10);
+    Wordlace::Social_DoAchievements(static_cast<Wordlace::AchievementID>(99));  // no such achievement
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{"clear 7x7_3 95", "achievement Challenger 2",
+                                                         "achievement Login 0 unlock",
+                                                         "achievement Cake_Collection_10 0 unlock"}));
 }
 
 TEST_F(GameServicesTest, SocialLoginIsEnabledByTheRemoteValueOne) {

@@ -29,6 +29,8 @@ if [ -f "$server" ]; then
     holds "$server" usr/lib/systemd/system/wordlace-server.service
     holds "$server" etc/default/wordlace-server
     holds "$server" usr/bin/wordlace-admin
+    # the word lists display names are checked against
+    holds "$server" usr/share/wordlace-server/sensitive/slurs.txt
     dpkg-deb -I "$server" conffiles | grep -q '/etc/default/wordlace-server'
 fi
 

@@ -11,6 +11,7 @@ void AddAllRoutes(Router& router, RouteContext& context) {
     AddPushRoutes(router, context);
     AddAdminRoutes(router, context);
     AddEventRoutes(router, context);
+    AddBoardRoutes(router, context);
     AddAdRoutes(router, context);
     AddStoreRoutes(router, context);
 }

@@ -13,6 +13,7 @@ void AddConfigRoutes(Router& router, RouteContext& context);
 void AddPushRoutes(Router& router, RouteContext& context);
 void AddAdminRoutes(Router& router, RouteContext& context);
 void AddEventRoutes(Router& router, RouteContext& context);
+void AddBoardRoutes(Router& router, RouteContext& context);
 void AddAdRoutes(Router& router, RouteContext& context);
 void AddStoreRoutes(Router& router, RouteContext& context);
 

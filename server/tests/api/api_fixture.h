@@ -39,6 +39,7 @@ protected:
     void StartServer() {
         Env env = store_->ServerEnv();
         env["WORDLACE_SERVER_OPERATOR_KEY"] = kOperatorKey;
+        env["WORDLACE_SERVER_SENSITIVE_DIR"] = SERVER_SENSITIVE_DIR;
         for (const auto& [name, value] : ExtraEnv()) {
             env[name] = value;
         }
