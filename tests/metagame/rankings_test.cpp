@@ -189,10 +189,23 @@ TEST_F(RankingsTest, TheAccountPopupChangesTheNameInTheRankings) {
     EXPECT_EQ(account->m_Name->text(), "가로세로 Ace");
     EXPECT_NE(account->m_Contents->text().find(ExtensionMethod::Locale("ACCOUNT_NAME_REFUSED")), std::string::npos);
 
+    // Return saves a name being typed, once, and leaves the popup open.
+    services_.nameAnswer = Platform::NameAnswer::Taken;
+    account->OnEditName();
+    Platform::Input::QueueText("Mia");
+    Frames(1);
+    Platform::Input::QueueKey(Platform::KeyCode::Return, true);
+    Platform::Input::QueueKey(Platform::KeyCode::Return, false);
+    Frames(2);
+    EXPECT_EQ(services_.namesSent.back(), "Mia");
+    EXPECT_EQ(services_.namesSent.size(), 3u);
+    EXPECT_EQ(account->m_Name->text(), "Mia");
+    EXPECT_TRUE(account->node()->activeInHierarchy());
+
     // Nothing typed: nothing is sent, and the popup says what to do.
     account->OnEditName();
     account->OnEditName();
-    EXPECT_EQ(services_.namesSent.size(), 2u);
+    EXPECT_EQ(services_.namesSent.size(), 3u);
     EXPECT_NE(account->m_Contents->text().find(ExtensionMethod::Locale("ACCOUNT_NAME_TYPE")), std::string::npos);
 }
 
