@@ -150,7 +150,6 @@ void AddBoardRoutes(Router& router, RouteContext& context) {
             throw Refusal{400, R"(expected {"stage": "5x5_12", "seconds": 1 to 86400})", Describe(caller)};
         }
         const std::int64_t seconds = WholeMember(body, "seconds", 1, kMaxSolveSeconds);
-        context.LimitWrites(caller);
         const std::int64_t now = Now();
         const BoardClear clear{caller.uid, *stage, IsoWeek(now), seconds, now};
         bool stored = false;
@@ -183,7 +182,6 @@ void AddBoardRoutes(Router& router, RouteContext& context) {
         if (!verdict.name) {
             throw Refusal{422, verdict.reason, Describe(caller)};
         }
-        context.LimitWrites(caller);
         context.store.Write({}, [&](StoreTxn& txn) { txn.SetDisplayName(caller.uid, *verdict.name); });
         SendJson(res, Json{{"name", *verdict.name}, {"chosen", true}}.dump());
     });
@@ -212,7 +210,6 @@ void AddBoardRoutes(Router& router, RouteContext& context) {
             throw Refusal{400, "unlock must be true or false", Describe(caller)};
         }
         change.unlocked = unlock != body.end() && unlock->get<bool>();
-        context.LimitWrites(caller);
         context.store.Write({}, [&](StoreTxn& txn) {
             const std::vector<AchievementState> states = txn.Achievements(caller.uid);
             const bool known = std::any_of(states.begin(), states.end(), [&](const auto& a) { return a.id == change.id; });
