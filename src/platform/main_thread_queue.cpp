@@ -14,9 +14,11 @@ struct Queue {
     std::function<void()> waker;
 };
 
+// Never destroyed: a worker that finishes while the program exits may still
+// post, after the statics built before the queue's first use are gone.
 Queue& TheQueue() {
-    static Queue queue;
-    return queue;
+    static Queue* queue = new Queue;
+    return *queue;
 }
 
 } // namespace
