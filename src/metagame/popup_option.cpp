@@ -33,6 +33,10 @@ void PopupOption::Bind() {
     m_Sfx_Off = node()->FindDescendant("m_Sfx_Off");
     m_Bgm_On = node()->FindDescendant("m_Bgm_On");
     m_Bgm_Off = node()->FindDescendant("m_Bgm_Off");
+    m_Contrast_On = node()->FindDescendant("m_Contrast_On");
+    m_Contrast_Off = node()->FindDescendant("m_Contrast_Off");
+    m_LargeText_On = node()->FindDescendant("m_LargeText_On");
+    m_LargeText_Off = node()->FindDescendant("m_LargeText_Off");
     m_Music = FindUnder<Platform::Text>("m_Music");
     m_Sound = FindUnder<Platform::Text>("m_Sound");
     m_Language = FindUnder<Platform::Text>("m_Language");
@@ -42,8 +46,12 @@ void PopupOption::Bind() {
     m_Login = FindUnder<Platform::Text>("m_Login");
     m_Account = FindUnder<Platform::Text>("m_Account");
     m_LanguageCaption = FindUnder<Platform::Text>("m_LanguageCaption");
+    m_HighContrast = FindUnder<Platform::Text>("m_HighContrast");
+    m_LargeText = FindUnder<Platform::Text>("m_LargeText");
     OnButton("OnBGM", [this] { OnBGM(); });
     OnButton("OnSFX", [this] { OnSFX(); });
+    OnButton("OnHighContrast", [this] { OnHighContrast(); });
+    OnButton("OnLargeText", [this] { OnLargeText(); });
     OnButton("OnLanguage", [this] { OnLanguage(); });
     OnButton("OnContact", [this] { OnContact(); });
     OnButton("OnRestore", [this] { OnRestore(); });
@@ -64,6 +72,8 @@ void PopupOption::Refresh() {
     SetText(m_Music, "OPTION_BGM");
     SetText(m_Account, "ACCOUNT_TITLE");
     SetText(m_LanguageCaption, "LANGUAGE_TITLE");
+    SetText(m_HighContrast, "OPTION_HIGH_CONTRAST");
+    SetText(m_LargeText, "OPTION_LARGE_TEXT");
     RefreshToggle();
 }
 
@@ -75,6 +85,13 @@ void PopupOption::RefreshToggle() {
     SetActive(m_Sfx_On, !Shown(m_Sfx_Off));
     Recolour(m_Sound, m_Sfx_On);
     Recolour(m_Music, m_Bgm_On);
+    // The accessibility toggles show "on" for a look that is on.
+    SetActive(m_Contrast_On, App::AppCommon::HighContrast());
+    SetActive(m_Contrast_Off, !Shown(m_Contrast_On));
+    SetActive(m_LargeText_On, App::AppCommon::LargeText());
+    SetActive(m_LargeText_Off, !Shown(m_LargeText_On));
+    Recolour(m_HighContrast, m_Contrast_On);
+    Recolour(m_LargeText, m_LargeText_On);
     if (m_Language) {
         const std::string_view key = LanguageNames::KeyOf(App::AppCommon::Language());
         if (!key.empty()) SetText(m_Language, std::string(key));
@@ -101,6 +118,18 @@ void PopupOption::OnSFX() {
     SoundManager::PlayFX_BTN();
     SoundManager::SetIsMuteSFX(Flip(m_Sfx_On, m_Sfx_Off));
     Recolour(m_Sound, m_Sfx_On);
+}
+
+void PopupOption::OnHighContrast() {
+    SoundManager::PlayFX_BTN();
+    App::AppCommon::SetHighContrast(!Flip(m_Contrast_On, m_Contrast_Off));
+    Recolour(m_HighContrast, m_Contrast_On);
+}
+
+void PopupOption::OnLargeText() {
+    SoundManager::PlayFX_BTN();
+    App::AppCommon::SetLargeText(!Flip(m_LargeText_On, m_LargeText_Off));
+    Recolour(m_LargeText, m_LargeText_On);
 }
 
 void PopupOption::OnLanguage() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "metagame/popup_account.h"
+#include "metagame/popup_advertisement.h"
 #include "metagame/popup_buy_item.h"
 #include "metagame/popup_cash_shop.h"
 #include "metagame/popup_ingame_viewer.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* kClearPopups[] = {"PopupStageClear", "PopupStageClearReward", "PopupRewardAlert"};
 constexpr const char* kOnlinePopups[] = {"PopupMessageBox", "PopupAccount", "PopupStatistics", "PopupLeaderboard"};
 constexpr const char* kKeyPopups[] = {"PopupShortcuts"};
-constexpr const char* kShopPopups[] = {"PopupCashShop", "PopupBuyItem", "PopupNoAds"};
+constexpr const char* kShopPopups[] = {"PopupCashShop", "PopupBuyItem", "PopupNoAds", "PopupAdvertisement"};
 constexpr const char* kOptionPopups[] = {"PopupOption", "PopupLanguage", "PopupIngameViewer"};
 
 // Each named prefab of the scene file, under the popup manager.
@@ -73,6 +74,7 @@ void RegisterShopPopupControllers() {
     RegisterPopupController<PopupCashShop>();
     RegisterPopupController<PopupBuyItem>();
     RegisterPopupController<PopupNoAds>();
+    RegisterPopupController<PopupAdvertisement>();
 }
 
 bool BuildShopPopups() { return BuildPopups("scenes/popups_shop", kShopPopups); }

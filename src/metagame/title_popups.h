@@ -18,7 +18,7 @@ bool BuildOnlinePopups();
 void RegisterKeyPopupControllers();
 bool BuildKeyPopups();
 
-// The cash shop, the hint purchase and the ads removal, from scenes/popups_shop.
+// The cash shop, the hint purchase, the ads removal and the native advert, from scenes/popups_shop.
 void RegisterShopPopupControllers();
 bool BuildShopPopups();
 

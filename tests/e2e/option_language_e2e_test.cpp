@@ -1,5 +1,6 @@
 // The option and language popups through the real binary, from the title's
-// gear: the music and effects toggles change the stored mute settings, a
+// gear: the music and effects toggles change the stored mute settings, the
+// accessibility toggles the stored look, a
 // language chosen in the language popup switches the open screens at once
 // and is still in force at the next start, and a first start takes the
 // system's language.
@@ -15,7 +16,7 @@
 namespace E2E {
 namespace {
 
-TEST(OptionPopup, TheTogglesChangeTheStoredMuteSettings) {
+TEST(OptionPopup, TheTogglesChangeTheStoredSoundAndLookSettings) {
     DriverProcess app;
     ASSERT_TRUE(app.running());
     ASSERT_EQ(app.Ask("frames 30"), "ok");
@@ -39,6 +40,16 @@ TEST(OptionPopup, TheTogglesChangeTheStoredMuteSettings) {
         {"pref get IsMuteBGM", "0"},
         {"pref get IsMuteSFX", "1"},
         {"active m_Bgm_On", "true"},
+        // High contrast and larger text, stored as they are set.
+        {"pref get AppCommon.HighContrast", "null"},
+        {"tap OnHighContrast", "ok"},
+        {"pref get AppCommon.HighContrast", "1"},
+        {"active m_Contrast_On", "true"},
+        {"tap OnLargeText", "ok"},
+        {"pref get AppCommon.LargeText", "1"},
+        {"tap OnLargeText", "ok"},
+        {"pref get AppCommon.LargeText", "0"},
+        {"active m_LargeText_Off", "true"},
         // Opened again, the toggles show what is stored.
         {"key back", "ok"},
         {"wait 0.4", "ok"},
@@ -47,6 +58,8 @@ TEST(OptionPopup, TheTogglesChangeTheStoredMuteSettings) {
         {"wait 0.4", "ok"},
         {"active m_Bgm_On", "true"},
         {"active m_Sfx_Off", "true"},
+        {"active m_Contrast_On", "true"},
+        {"active m_LargeText_On", "false"},
         // The account popup is reached from here.
         {"tap PopupOption/OnAccount", "ok"},
         {"wait 0.4", "ok"},

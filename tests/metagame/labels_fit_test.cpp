@@ -19,6 +19,7 @@
 #include "app/ad_manager.h"
 #include "app/iap_manager.h"
 #include "data/keyed_settings.h"
+#include "metagame/popup_advertisement.h"
 #include "metagame/popup_buy_item.h"
 #include "metagame/popup_cash_shop.h"
 #include "metagame/popup_ingame_viewer.h"
@@ -32,6 +33,7 @@
 #include "metagame/top_hud.h"
 #include "platform/advertising.h"
 #include "platform/button.h"
+#include "platform/house_ad_catalogue.h"
 #include "platform/image.h"
 #include "platform/text.h"
 #include "ui/popup_alert.h"
@@ -278,7 +280,17 @@ protected:
         PopupManager::ShowPopup<PopupIngameViewer>();
         Check("stage viewer");
         CloseAllPopups();
+        if (auto* advert = PopupManager::ShowPopup<PopupAdvertisement>()) {
+            if (auto creative = Platform::HouseAdCatalogue().Pick(Platform::AdKind::Interstitial, AdLanguage())) {
+                advert->SetCreative(*creative);
+            }
+        }
+        Check("native advert");
+        CloseAllPopups();
     }
+
+    // The house adverts' language of the current text language ("en", "zh_simp").
+    static std::string AdLanguage() { return App::AdManager::CurrentTexts().language; }
 
     AppTest::ScriptedPurchases store_;
     std::vector<std::string> faults_;

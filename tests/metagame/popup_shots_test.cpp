@@ -1,4 +1,4 @@
-// Pictures of the shop, option and language popups in Korean, English, Thai
+// Pictures of the shop, option, language and native-advert popups in Korean, English, Thai
 // and German at the full 720x1280 screen, with a store that is ready (its
 // prices) and, for the coin shop, one that is not. They are written to
 // <build>/popup-shots/ for people to look at; the test checks that every
@@ -10,6 +10,7 @@
 
 #include "app/iap_manager.h"
 #include "data/keyed_settings.h"
+#include "metagame/popup_advertisement.h"
 #include "metagame/popup_buy_item.h"
 #include "metagame/popup_cash_shop.h"
 #include "metagame/popup_ingame_viewer.h"
@@ -18,6 +19,7 @@
 #include "metagame/popup_option.h"
 #include "metagame/title_test_support.h"
 #include "platform/capture.h"
+#include "platform/house_ad_catalogue.h"
 
 namespace TitleTest {
 namespace {
@@ -77,6 +79,13 @@ TEST_F(PopupShots, EveryPopupInFourLanguages) {
         Shot<PopupLanguage>("language" + tag);
         CloseAllPopups();
         Shot<PopupIngameViewer>("stage_viewer" + tag);
+        CloseAllPopups();
+        if (auto* advert = PopupManager::ShowPopup<PopupAdvertisement>()) {
+            const auto creative = Platform::HouseAdCatalogue().Pick(Platform::AdKind::Interstitial, l.tag);
+            ASSERT_TRUE(creative);
+            advert->SetCreative(*creative);
+        }
+        Shot<PopupAdvertisement>("native_advert" + tag);
         CloseAllPopups();
     }
     // The coin shop of a machine without a store.
