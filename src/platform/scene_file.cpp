@@ -162,12 +162,12 @@ struct SceneFile::Build {
         }
         // A child made from a prefab is a prefab level deeper, so a prefab among its own children stops at the limit.
         for (const auto& child : desc["children"]) {
-            BuildSpec(child, parent, path, child.is_object() && child.contains("prefab") ? depth + 1 : depth);
+            BuildFromDesc(child, parent, path, child.is_object() && child.contains("prefab") ? depth + 1 : depth);
         }
     }
 
     // A node desc under parent; the first node built (of a repeat) is returned.
-    Node* BuildSpec(const OrderedJson& desc, Node& parent, const std::string& parentPath, int depth,
+    Node* BuildFromDesc(const OrderedJson& desc, Node& parent, const std::string& parentPath, int depth,
                     const std::string& rename = {}) {
         const std::string where = parentPath.empty() ? "(top)" : parentPath;
         if (!desc.is_object()) {
@@ -407,7 +407,7 @@ struct SceneFile::Build {
         auto holder = Node::Create("holder");
         OrderedJson desc = OrderedJson::object();
         desc["prefab"] = cell;
-        if (Node* built = BuildSpec(desc, *holder, path, depth + 1)) list->SetTemplate(built->DetachFromParent());
+        if (Node* built = BuildFromDesc(desc, *holder, path, depth + 1)) list->SetTemplate(built->DetachFromParent());
     }
 };
 
@@ -504,7 +504,7 @@ Node* SceneFile::Instantiate(Node& parent) const {
         return nullptr;
     }
     Build build{*this, {}};
-    Node* root = build.BuildSpec(root_, parent, parent.Path(), 0);
+    Node* root = build.BuildFromDesc(root_, parent, parent.Path(), 0);
     if (root) CreateControllers(build.controllers, *root, name_);
     return root;
 }
@@ -517,7 +517,7 @@ Node* SceneFile::InstantiatePrefab(const std::string& prefab, Node& parent, cons
     Build build{*this, {}};
     OrderedJson desc = OrderedJson::object();
     desc["prefab"] = prefab;
-    Node* root = build.BuildSpec(desc, parent, parent.Path(), 0, name);
+    Node* root = build.BuildFromDesc(desc, parent, parent.Path(), 0, name);
     if (root) CreateControllers(build.controllers, *root, name_);
     return root;
 }
