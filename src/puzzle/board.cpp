@@ -336,6 +336,17 @@ void Base::PlaceCoinBlock() {
     }
 }
 
+std::vector<Block*> Base::CoinBlocks() const {
+    std::vector<Block*> coins;
+    for (int x = 0; x < rowCnt_; ++x) {
+        for (int y = 0; y < rowCnt_; ++y) {
+            Block* block = (*this)(x, y);
+            if (block && block->hasCoin) coins.push_back(block);
+        }
+    }
+    return coins;
+}
+
 namespace {
 
 std::unique_ptr<Platform::SceneFile>& BoardScene() {

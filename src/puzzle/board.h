@@ -137,6 +137,8 @@ public:
     // Chooses the coin word at random (a vertical one when the picked cell
     // lies in one) and marks its cells.
     void PlaceCoinBlock();
+    // The cells still marked with the coin, in reading order.
+    std::vector<Block*> CoinBlocks() const;
 
     // The board prefab of `rows` rows (5, 7, 9 or 10) under parent, renamed
     // when name is given; none (and an error) otherwise.

@@ -32,6 +32,16 @@ bool Contains(const std::vector<std::string>& list, const std::string& text) {
 
 bool IsDone(const Block* block) { return block->m_State == Block::State::Done; }
 
+// Cells in reading order that follow one another along a row or a column.
+bool OneRun(const std::vector<Block*>& cells) {
+    bool across = true, down = true;
+    for (size_t i = 0; i + 1 < cells.size(); ++i) {
+        across = across && cells[i]->right == cells[i + 1];
+        down = down && cells[i]->down == cells[i + 1];
+    }
+    return across || down;
+}
+
 // A grid letter is one UTF-16 unit; the board keeps it as UTF-8 text.
 std::string LetterText(char16_t letter) {
     std::string text;
@@ -349,7 +359,17 @@ void Engine::Input(const std::string& answer) {
             }
         }
         _solvedQuestionBlocks = currentQuestionBlocks;
-        if (coin) PayCoinWord(currentQuestionBlocks);
+        if (coin) {
+            PayCoinWord(currentQuestionBlocks);
+        } else {
+            // A coin word whose last open cell a crossing word filled is never
+            // current again; it pays now, when no earlier word took a coin out
+            // of it. A word along the coin word is judged by the rule above.
+            const auto coins = crossWordBase->CoinBlocks();
+            const bool crossing = currentQuestionBlocks.size() >= 2 && coins.size() >= 2 &&
+                                  (currentQuestionBlocks[0]->right == currentQuestionBlocks[1]) != (coins[0]->right == coins[1]);
+            if (crossing && std::all_of(coins.begin(), coins.end(), IsDone) && OneRun(coins)) PayCoinWord(coins);
+        }
         crossWordBase->ReorderingDoneBlock();
         ShowResult(true);
         return;

@@ -91,7 +91,13 @@ public:
         last_ = it->second;
         return true;
     }
-    void Forget() { last_.clear(); }
+    // The game pressed the letter's button itself (a hint): a next press of
+    // that letter must release it first.
+    void PressedByGame(char letter) {
+        const auto buttons = AnswerButtons(app_);
+        const auto it = buttons.find(letter);
+        last_ = it == buttons.end() ? std::string() : it->second;
+    }
 
 private:
     DriverProcess& app_;

@@ -67,7 +67,7 @@ public:
     void Press(char letter) { ASSERT_TRUE(pad_.Press(letter)) << "no button shows '" << letter << "'"; }
 
     char LetterOf(int cell) const { return letters_[static_cast<size_t>(cell)]; }
-    void ForgetLastButton() { pad_.Forget(); }
+    void HintPressed(char letter) { pad_.PressedByGame(letter); }
 
 private:
     DriverProcess& app_;
@@ -158,7 +158,7 @@ TEST(InGamePlay, A5x5StagePlayedToItsEndWithAWrongWordAnUndoAndAHint) {
             EXPECT_EQ(app.Ask("text m_HintCount"), "\"2\"");
             EXPECT_EQ(app.Ask("pref get Wordlace.Hint"), "2");
             EXPECT_TRUE(player.Cells().at(open[0]).done);
-            player.ForgetLastButton();
+            player.HintPressed(player.LetterOf(open[0]));
             sawHint = true;
             open = player.OpenCells();
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <regex>
 #include <string_view>
 
@@ -223,6 +224,18 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
         for (char c : clue) characters += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
         figures.clueLengths.push_back(characters);
         figures.glossClues += definitions_.count(levelkit::GlossKey(clue)) != 0;
+        if (lists_.bank) {
+            const auto* written = lists_.bank->Find(answer);
+            const auto found = written ? std::find_if(written->begin(), written->end(), [&](const auto& c) { return c.text == clue; })
+                                       : std::vector<levelkit::BankClue>::const_iterator{};
+            if (!written || found == written->end()) {
+                faults.push_back(fmt::format("{}: clue \"{}\" is not in the clue bank for \"{}\"", where, clue, answer));
+            } else if (series) {
+                auto& block = figures.clueLevelByBlock[(series->second - 1) / kStagesPerBlock];
+                block.first += found->level;
+                ++block.second;
+            }
+        }
         const std::string key = Lower(clue);
         if (!levelClues.insert(key).second) {
             faults.push_back(fmt::format("{}: clue \"{}\" twice in the level", where, clue));
@@ -242,6 +255,19 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
             owner->second.lastStage[seriesKey] = stage;
         }
         if (series) ++answerUses_[series->first][answer];
+    }
+
+    if (numbersMatch) {
+        const std::set<std::string> mine(answers.begin(), answers.end());
+        auto& earlier = seriesAnswers_[seriesKey];
+        for (const auto& [file, theirs] : earlier) {
+            std::vector<std::string> common;
+            std::set_intersection(mine.begin(), mine.end(), theirs.begin(), theirs.end(), std::back_inserter(common));
+            if (common.size() > levelkit::kMaxSharedAnswers)
+                faults.push_back(fmt::format("{} answers also in {} ({}), more than {}", common.size(), file,
+                                             fmt::join(common, " "), levelkit::kMaxSharedAnswers));
+        }
+        earlier.emplace_back(name, mine);
     }
 
     // The reminder list reads the last nine lines: each must be a clue line of

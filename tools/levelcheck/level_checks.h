@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "levelkit/clue_bank.h"
 #include "levelkit/clue_rules.h"
 #include "levelkit/grid.h"
 #include "levelkit/sensitive.h"
@@ -47,6 +48,7 @@ struct SeriesFigures {
     int repeatedClues = 0;  // printed for the same answer in an earlier series
     int repeatedInSeries = 0;  // printed for the same answer earlier in this series
     std::map<int, std::pair<double, int>> lengthByBlock;  // block of stages -> (sum of mean answer lengths, levels)
+    std::map<int, std::pair<double, int>> clueLevelByBlock;  // block of stages -> (sum of bank clue levels, clues)
 };
 
 // What the checker judges with; everything but the blocklist may be missing
@@ -57,6 +59,7 @@ struct CheckLists {
     const levelkit::WordNet* wordnet = nullptr;
     const std::unordered_set<std::string>* familiar = nullptr;  // the familiar list
     const std::unordered_set<std::string>* words = nullptr;  // every answer must be in it
+    const levelkit::ClueBank* bank = nullptr;  // every clue must be one of its answer's
 };
 
 class SeasonCheck {
@@ -87,6 +90,7 @@ private:
     };
     std::unordered_map<std::string, ClueUse> clueOwner_;  // lower-cased clue
     std::map<int, std::map<std::string, int>> answerUses_;  // series -> answer -> uses
+    std::map<int, std::vector<std::pair<std::string, std::set<std::string>>>> seriesAnswers_;  // series -> (file, answers)
     std::map<int, SeriesFigures> figures_;
     std::set<std::string> names_;
     int files_ = 0;

@@ -1,6 +1,6 @@
 // levelcheck: runs the game's level reader and the season's rules over level files.
 //
-//   levelcheck --blocklist FILE [--sensitive DIR] [--wordnet DIR] [--scowl DIR] DIR
+//   levelcheck --blocklist FILE [--sensitive DIR] [--wordnet DIR] [--scowl DIR] [--bank DIR] DIR
 //                                                   the whole season in DIR
 //   levelcheck ... --only FILE...                   just these files
 //   levelcheck --show FILE                                   print a level as a grid with its clues
@@ -35,6 +35,9 @@ std::string Summary(int series, const levelcheck::SeriesFigures& f) {
     const double answers = std::max(1, f.answers);
     std::string blocks;
     for (const auto& [block, sum] : f.lengthByBlock) blocks += fmt::format(" {:.2f}", sum.first / sum.second);
+    std::string levels;
+    for (const auto& [block, sum] : f.clueLevelByBlock) levels += fmt::format(" {:.2f}", sum.first / sum.second);
+    if (!levels.empty()) blocks += ", clue level by 50 stages" + levels;
     return fmt::format(
         "levelcheck: {0:2}x{0:<2} {1} levels: symmetric {2}, checked {3:.3f} (lowest {4:.3f}), density {5:.3f} (lowest {6:.3f}), "
         "{7:.1f} words, clue length median {8} max {9}, dictionary definitions {10:.1f} %, stem leaks {11}, sensitive hits {12}, "
@@ -47,7 +50,7 @@ std::string Summary(int series, const levelcheck::SeriesFigures& f) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: levelcheck --blocklist FILE [--sensitive DIR] [--wordnet DIR] [--scowl DIR] (DIR | --only FILE...)\n"
+                 "usage: levelcheck --blocklist FILE [--sensitive DIR] [--wordnet DIR] [--scowl DIR] [--bank DIR] (DIR | --only FILE...)\n"
                  "       levelcheck --show FILE\n");
     return 2;
 }
@@ -55,17 +58,19 @@ int Usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string blocklistPath, wordnetPath, showPath, sensitivePath, scowlPath;
+    std::string blocklistPath, wordnetPath, showPath, sensitivePath, scowlPath, bankPath;
     std::vector<std::filesystem::path> paths;
     bool only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--blocklist" || arg == "--wordnet" || arg == "--show" || arg == "--sensitive" || arg == "--scowl") &&
+        if ((arg == "--blocklist" || arg == "--wordnet" || arg == "--show" || arg == "--sensitive" || arg == "--scowl" ||
+             arg == "--bank") &&
             i + 1 < argc) {
             (arg == "--blocklist" ? blocklistPath
              : arg == "--wordnet" ? wordnetPath
              : arg == "--sensitive" ? sensitivePath
              : arg == "--scowl" ? scowlPath
+             : arg == "--bank" ? bankPath
                                 : showPath) = argv[++i];
         } else if (arg == "--only") {
             only = true;
@@ -122,6 +127,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::optional<levelkit::ClueBank> bank;
+    if (!bankPath.empty()) {
+        const auto files = levelkit::BankFiles(bankPath);
+        if (files.empty()) {
+            std::fprintf(stderr, "levelcheck: no bank-*.tsv in %s\n", bankPath.c_str());
+            return 1;
+        }
+        bank = levelkit::ClueBank::Load(files);
+    }
+
     if (!only) {
         const auto dir = paths.front();
         paths.clear();
@@ -144,7 +159,7 @@ int main(int argc, char** argv) {
 
     levelcheck::SeasonCheck check(levelcheck::CheckLists{*blocklist, sensitive ? &*sensitive : nullptr,
                                                          wordnet ? &*wordnet : nullptr, familiar ? &*familiar : nullptr,
-                                                         words ? &*words : nullptr});
+                                                         words ? &*words : nullptr, bank ? &*bank : nullptr});
     for (const auto& path : paths) {
         const auto text = ReadFile(path);
         if (!text) {

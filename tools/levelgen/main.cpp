@@ -139,9 +139,9 @@ int main(int argc, char** argv) {
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto& misses = season.GetMisses();
     const auto& byLevel = season.CluesByLevel();
-    std::printf("levelgen: %d levels in %.1f s (%d patterns tried: %d not met, %d unfilled, %d clue clashes)\n",
+    std::printf("levelgen: %d levels in %.1f s (%d patterns tried: %d not met, %d unfilled, %d clue clashes, %d look-alikes)\n",
                 options->stages * static_cast<int>(series.size()), total, season.Attempts(), misses.noPattern, misses.unfilled,
-                misses.clueClashes);
+                misses.clueClashes, misses.lookAlikes);
     std::printf("levelgen: %d answers placed; clue levels 1/2/3: %d/%d/%d; outside the familiar list: %d; clues repeated "
                 "from another series: %d, within a series: %d\n",
                 slotsMade, byLevel[1], byLevel[2], byLevel[3], season.UnfamiliarAnswers(), season.RepeatedClues(),

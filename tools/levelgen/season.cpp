@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
 #include <fmt/format.h>
@@ -22,9 +23,11 @@ bool ReminderFits(const levelkit::Slots& slots) {
 
 constexpr int kAttempts = 3000;
 constexpr int kBatch = 12;  // attempts made side by side
+constexpr int kFreshAttempts = 96;  // before words whose every clue was printed somewhere come back
 constexpr int kStrictAttempts = 240;  // before the series' recent words and old clues come back
 constexpr int kRestStages = 12;  // stages before a series repeats an answer, where it can
 constexpr long kFillSteps = 6000;
+constexpr int kSpareClues = 6;  // unused clues below this count against a word
 
 } // namespace
 
@@ -71,7 +74,7 @@ int Season::FreeClues(int id, int seriesSize, int stage, bool relaxed) const {
     return free;
 }
 
-Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed) {
+Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed, bool freshOnly) {
     auto& seriesUsage = seriesUsage_[static_cast<size_t>(series.size)];
     if (seriesUsage.empty()) seriesUsage.assign(lexicon_.words.size(), 0);
     auto& lastStage = lastStage_[static_cast<size_t>(series.size)];
@@ -91,9 +94,11 @@ Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed) {
             // word the series had lately waits its turn.
             const int uses = seriesUsage[static_cast<size_t>(id)];
             const bool lately = uses > 0 && stage - lastStage[static_cast<size_t>(id)] < kRestStages;
-            rank_[static_cast<size_t>(id)] = std::max(0, 4 - fresh) + 4 * (fresh == 0) + 3 * uses + 6 * lately +
+            rank_[static_cast<size_t>(id)] = std::max(0, kSpareClues - fresh) + 8 * (fresh == 0) + 3 * uses + 6 * lately +
                                              8 * !lexicon_.words[static_cast<size_t>(id)].familiar;
-            if (free == 0 || uses >= (relaxed ? kMaxUsesRelaxed : kMaxUsesPerSeries) || (lately && !relaxed)) continue;
+            if (free == 0 || (freshOnly && fresh == 0) || uses >= (relaxed ? kMaxUsesRelaxed : kMaxUsesPerSeries) ||
+                (lately && !relaxed))
+                continue;
             bits[k / 64] |= uint64_t{1} << (k % 64);
         }
         choice.allowed[length] = std::move(bits);
@@ -157,12 +162,16 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
     };
     std::vector<Outcome> outcomes(kBatch);
     Choice choice;
-    bool relaxed = true;  // so the first batch builds the strict choice
+    bool relaxed = false, freshOnly = false;
     for (int first = 1; first <= kAttempts; first += kBatch) {
-        // Words the series had lately come back only when the level cannot do without.
+        // First only words with a clue never printed, so no clue text comes
+        // twice in the season where it can be helped; words the series had
+        // lately come back only when the level cannot do without.
         const bool relax = first > kStrictAttempts;
-        if (relaxed != relax || first == 1) choice = ChoiceFor(series, stage, relax);
+        const bool onlyFresh = first <= kFreshAttempts;
+        if (relaxed != relax || freshOnly != onlyFresh || first == 1) choice = ChoiceFor(series, stage, relax, onlyFresh);
         relaxed = relax;
+        freshOnly = onlyFresh;
         // A hard level may leave more letters uncrossed, as far as the
         // series' mean allows.
         const size_t at = static_cast<size_t>(series.size);
@@ -200,6 +209,10 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
                 ++misses_.unfilled;
                 continue;
             }
+            if (SharesTooMuch(series.size, *out.ids)) {
+                ++misses_.lookAlikes;
+                continue;
+            }
             auto picks = TakeClues(*out.ids, targetLevel, series.size, stage, relaxed);
             if (!picks) {
                 ++misses_.clueClashes;
@@ -211,8 +224,22 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
     return std::nullopt;
 }
 
+bool Season::SharesTooMuch(int seriesSize, const std::vector<int>& ids) const {
+    std::vector<int> mine = ids;
+    std::sort(mine.begin(), mine.end());
+    for (const auto& earlier : seriesLevels_[static_cast<size_t>(seriesSize)]) {
+        std::vector<int> common;
+        std::set_intersection(mine.begin(), mine.end(), earlier.begin(), earlier.end(), std::back_inserter(common));
+        if (common.size() > levelkit::kMaxSharedAnswers) return true;
+    }
+    return false;
+}
+
 Level Season::Build(const Series& series, int stage, const levelkit::Grid& pattern, const levelkit::Slots& slots,
                     const std::vector<int>& ids, const std::vector<size_t>& picks) {
+    std::vector<int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    seriesLevels_[static_cast<size_t>(series.size)].push_back(std::move(sorted));
     Level level;
     level.name = fmt::format("season1_{0}x{0}_{1}", series.size, stage);
     level.grid = pattern;

@@ -59,6 +59,7 @@ public:
         int noPattern = 0;  // the pattern search did not meet the shape
         int unfilled = 0;  // no fill within the step limit
         int clueClashes = 0;  // two answers wanted the same clue text
+        int lookAlikes = 0;  // too many answers of an earlier level of the series
     };
     const Misses& GetMisses() const { return misses_; }
 
@@ -71,11 +72,14 @@ public:
     int RepeatedInSeries() const { return repeatedInSeries_; }
 
 private:
-    // relaxed: also the words the series used within the last few stages.
-    Choice ChoiceFor(const Series& series, int stage, bool relaxed);
+    // relaxed: also the words the series used within the last few stages;
+    // freshOnly: only words with a clue no series printed yet.
+    Choice ChoiceFor(const Series& series, int stage, bool relaxed, bool freshOnly);
     // Clues of the word not printed yet; with a series size, also those only
     // other series printed (relaxed: or this series long ago).
     int FreeClues(int id, int seriesSize, int stage = 0, bool relaxed = false) const;
+    // More answers in common with an earlier level of the series than allowed.
+    bool SharesTooMuch(int seriesSize, const std::vector<int>& ids) const;
     Level Build(const Series& series, int stage, const levelkit::Grid& pattern, const levelkit::Slots& slots,
                 const std::vector<int>& ids, const std::vector<size_t>& picks);
     std::optional<std::vector<size_t>> TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize, int stage,
@@ -100,6 +104,7 @@ private:
     int unfamiliar_ = 0;
     int repeatedClues_ = 0;
     int repeatedInSeries_ = 0;
+    std::vector<std::vector<std::vector<int>>> seriesLevels_ = std::vector<std::vector<std::vector<int>>>(12);  // sorted answer ids
     std::vector<double> checkedSum_ = std::vector<double>(12, 0.0);  // by series size
     std::vector<int> levels_ = std::vector<int>(12, 0);
     int attempts_ = 0;

@@ -18,6 +18,10 @@ class SensitiveWords;
 // the game's own text layout.
 inline constexpr size_t kMaxClueLength = 60;
 
+// Answers a level may share with any other level of its series, so no grid
+// reads like one the player solved before.
+inline constexpr size_t kMaxSharedAnswers = 3;
+
 class Blocklist {
 public:
     // One word a line; '#' starts a comment. Nothing when the file cannot be read.
