@@ -173,11 +173,13 @@ TEST(InGamePlay, A5x5StagePlayedToItsEndWithAWrongWordAnUndoAndAHint) {
         const std::string stored = app.Ask("pref get Wordlace.Cash");
         const int now = stored == "null" ? initialCash : std::stoi(stored);
         if (now != cash) {
-            // The coin word pays its own length: the run of letters through the word just solved.
-            const int last = open.back();
+            // The coin word pays its own length: the word just solved, or a crossing word
+            // whose last open cell it filled, so a run of letters through a cell just entered.
             std::set<int> lengths;
-            if (open.size() < 2 || open[1] - open[0] == 1) lengths.insert(RunLength(letters, last, 1));
-            if (open.size() < 2 || open[1] - open[0] == 5) lengths.insert(RunLength(letters, last, 5));
+            for (const int cell : open) {
+                lengths.insert(RunLength(letters, cell, 1));
+                lengths.insert(RunLength(letters, cell, 5));
+            }
             EXPECT_TRUE(lengths.count(now - cash)) << "paid " << now - cash;
             EXPECT_EQ(app.Ask("text m_Cash"), "\"" + Grouped(now) + "\"") << "the HUD counted up to the new coins";
             sawCoins = true;
