@@ -61,11 +61,7 @@ Platform::Routine Wordlace::Co_InitializeIap() {
     auto waiting = std::make_shared<bool>(true);
     IapManager::Init(
         [this, waiting](bool result) {
-            if (result) {
-                CheckInApp();
-                // The ads-removal button shows only once the store is ready.
-                if (TitleScreen* title = titleScreen()) title->Refresh();
-            }
+            if (result) CheckInApp();
             *waiting = false;
         },
         {GameSystems::Get(kSmallPack.productId), GameSystems::Get(kBigPack.productId)},
@@ -80,6 +76,8 @@ void Wordlace::InApp_Item_2() { BuyPack(kBigPack); }
 void Wordlace::CheckInApp() {
     AppCommon::CheckInApp();
     if (IsNoADS()) HideAdBanner();
+    // The ads-removal button shows only while the store is ready and the ads are not removed.
+    if (TitleScreen* title = titleScreen()) title->Refresh();
 }
 
 void Wordlace::OnBuyNoAds() {

@@ -275,7 +275,13 @@ std::string Driver::Pref(std::string_view args) {
         }
         return Error("pref set KEY int|text VALUE");
     }
-    return Error("pref get KEY | pref set KEY int|text VALUE");
+    if (verb == "delete") {
+        const std::string key(Trim(rest));
+        if (key.empty()) return Error("pref delete KEY");
+        Prefs::DeleteKey(key);
+        return "ok";
+    }
+    return Error("pref get KEY | pref set KEY int|text VALUE | pref delete KEY");
 }
 
 std::string Driver::Clock(std::string_view args) {

@@ -106,6 +106,9 @@ TEST(DriverRuns, PrefsSurviveARestartInTheSameDataDir) {
         dir = first.dataDir();
         EXPECT_EQ(first.Ask("pref set Wordlace.Hint int 7"), "ok");
         EXPECT_EQ(first.Ask("pref set Wordlace.Name text 김 철수"), "ok");
+        EXPECT_EQ(first.Ask("pref set Driver.Gone int 5"), "ok");
+        EXPECT_EQ(first.Ask("pref delete Driver.Gone"), "ok");
+        EXPECT_EQ(first.Ask("pref get Driver.Gone"), "null");
         // Keep the directory: the second run opens the same store.
         std::filesystem::copy(dir, dir + "-kept", std::filesystem::copy_options::recursive);
         EXPECT_EQ(first.Quit(), 0);
@@ -113,6 +116,7 @@ TEST(DriverRuns, PrefsSurviveARestartInTheSameDataDir) {
     DriverProcess second({"--scene", "demo"}, dir + "-kept");
     EXPECT_EQ(second.Ask("pref get Wordlace.Hint"), "7");
     EXPECT_EQ(second.Ask("pref get Wordlace.Name"), "\"김 철수\"");
+    EXPECT_EQ(second.Ask("pref get Driver.Gone"), "null") << "deleted, not written back";
     EXPECT_EQ(second.Quit(), 0);
     std::filesystem::remove_all(dir + "-kept");
 }

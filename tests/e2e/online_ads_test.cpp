@@ -9,48 +9,16 @@
 // WORDLACE_SHOTS=DIR keeps the pictures in DIR.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
+#include <map>
 
 #include "e2e/online_game.h"
 #include "e2e/online_service.h"
+#include "e2e/picture_host.h"
 
 namespace E2E {
 namespace {
 
 #ifdef WORDLACE_SERVER_BINARY
-
-// Pictures by name over http on a loopback port.
-class PictureHost {
-public:
-    PictureHost() {
-        server_.Get(R"(/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
-            const std::string name = req.matches[1].str();
-            if (name == "junk") {
-                res.set_content("<html>no picture here</html>", "image/png");
-                return;
-            }
-            const std::string bytes = ReadFile(std::string(WORDLACE_SOURCE_ASSETS) + "/texture/" + name + ".png");
-            if (bytes.empty()) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(bytes, "image/png");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~PictureHost() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + name; }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 class OnlineAds : public ::testing::Test {
 protected:
@@ -58,10 +26,7 @@ protected:
 
     void AddCampaign(const std::string& kind, const std::string& title, const std::string& picture,
                      const std::string& seconds = "") {
-        std::vector<std::string> args = {"ads", "add", "--kind", kind, "--title", title, "--text", "From the operator",
-                                         "--link", "https://wordlace.example.org/" + kind, "--picture", pictures_.Url(picture)};
-        if (!seconds.empty()) args.insert(args.end(), {"--seconds", seconds});
-        const auto added = service_.Admin(args);
+        const auto added = pictures_.AddCampaign(service_, kind, title, picture, seconds);
         ASSERT_EQ(added.status, 0) << added.out;
     }
     // Impressions by campaign title, as the operator's list shows them.
@@ -80,14 +45,6 @@ protected:
         return app;
     }
     static int Wealth(DriverProcess& app) { return Pref(app, "Cash") + Pref(app, "Hint"); }
-    static bool Logged(DriverProcess& app, const std::string& line) {
-        return StepUntil(app, [&] { return app.Log().find(line) != std::string::npos; });
-    }
-    static void Shot(DriverProcess& app, const std::string& name) {
-        if (const char* dir = std::getenv("WORDLACE_SHOTS")) {
-            EXPECT_EQ(app.Ask("shot " + std::string(dir) + "/" + name + ".png"), "ok");
-        }
-    }
     // The daily bonus's alert with its offer of a rewarded advert.
     static void ClaimTheBonus(DriverProcess& app) {
         ASSERT_EQ(app.Ask("tap m_DailyBonusBtn"), "ok");

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "e2e/driver_process.h"
 #include "platform/json.h"
 #include "platform/test_support.h"
@@ -64,6 +66,13 @@ inline int Pref(DriverProcess& app, const std::string& name, int absent = 0) {
     return value == "null" || value.empty() || value[0] == '<' ? absent : std::atoi(value.c_str());
 }
 
+// Saves the frame as NAME.png in WORDLACE_SHOTS, when pictures are asked for.
+inline void Shot(DriverProcess& app, const std::string& name) {
+    const char* dir = std::getenv("WORDLACE_SHOTS");
+    if (!dir || !*dir) return;
+    EXPECT_EQ(app.Ask("shot " + std::string(dir) + "/" + name + ".png"), "ok");
+}
+
 // Steps frames until done() holds or 10 s of real time have passed.
 template <typename Done>
 bool StepUntil(DriverProcess& app, Done done) {
@@ -76,8 +85,10 @@ bool StepUntil(DriverProcess& app, Done done) {
     return done();
 }
 
-inline bool SignedIn(DriverProcess& app) {
-    return StepUntil(app, [&] { return app.Log().find("Sign-in completed") != std::string::npos; });
+inline bool Logged(DriverProcess& app, const std::string& line) {
+    return StepUntil(app, [&] { return app.Log().find(line) != std::string::npos; });
 }
+
+inline bool SignedIn(DriverProcess& app) { return Logged(app, "Sign-in completed"); }
 
 } // namespace E2E

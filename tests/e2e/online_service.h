@@ -23,6 +23,7 @@ public:
     bool Start();
     void Stop();
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // The address the game is given: "http://127.0.0.1:PORT/".
     std::string Url() const;
 

@@ -305,13 +305,6 @@ TEST_F(Online, ATransferCodeMovesTheAccountAndItsProgressToASecondComputer) {
 }
 
 
-// Saves the frame as NAME.png in WORDLACE_SHOTS, when pictures are asked for.
-void Shot(DriverProcess& app, const std::string& name) {
-    const char* dir = std::getenv("WORDLACE_SHOTS");
-    if (!dir || !*dir) return;
-    EXPECT_EQ(app.Ask("shot " + std::string(dir) + "/" + name + ".png"), "ok");
-}
-
 // Every state an inbox row can be in, and both restore questions, in Korean
 // and in English (the inbox's own lines in the player's language; a
 // message's text as the service sent it).
