@@ -4,8 +4,9 @@
 // the canvas, reachable everywhere as AppCommon::instance(). It owns:
 //   - the start-up of the app services (Init, InitSystem; the game overrides Init)
 //   - the back key, tested every frame: Escape (the device back key) or
-//     Backspace closes the loading overlay, then the top popup, else hands
-//     the key to the puzzle, else asks whether to quit
+//     Backspace (unless a text field has the typing) closes the loading
+//     overlay, then the top popup, else hands the key to the puzzle, else asks
+//     whether to quit
 //   - the quit dialog and Exit (flush the store, end the frame loop: the
 //     process exits 0)
 //   - focus lost / regained (the pause advert after more than 10 s away)

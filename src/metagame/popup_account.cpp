@@ -76,6 +76,7 @@ void PopupAccount::ShowCode() {
 }
 
 void PopupAccount::Update() {
+    if (Platform::Input::GetKeyDown(Platform::KeyCode::Backspace)) EraseLast();
     if (editingName_) {
         TypeName();
         return;
@@ -90,6 +91,19 @@ void PopupAccount::Update() {
         changed = true;
     }
     if (changed) ShowCode();
+}
+
+void PopupAccount::EraseLast() {
+    if (editingName_) {
+        // A character's continuation bytes go with its first byte.
+        while (!nameTyped_.empty() && (nameTyped_.back() & 0xC0) == 0x80) nameTyped_.pop_back();
+        if (!nameTyped_.empty()) nameTyped_.pop_back();
+        ShowName();
+        return;
+    }
+    if (busy_ || typed_.empty()) return;
+    typed_.pop_back();
+    ShowCode();
 }
 
 void PopupAccount::OnDestroy() {

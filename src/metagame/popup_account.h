@@ -41,6 +41,9 @@ public:
     // Return saves a name being typed, redeems a whole typed code; otherwise it
     // closes, as for any popup.
     Platform::Button* DefaultButton() const override;
+    // The code or the name being typed always has the typing here: Backspace
+    // takes back its last character, and never closes the popup.
+    bool HasTextFocus() const override { return true; }
 
     // ABCD-EFGH-JKLM for the letters typed so far.
     static std::string Grouped(const std::string& letters);
@@ -58,6 +61,8 @@ private:
     void SaveName();
     // Typed text that goes into the name while it is being changed.
     void TypeName();
+    // Backspace went down this frame: the last character of what is typed goes.
+    void EraseLast();
 
     std::string typed_;
     bool editingName_ = false;

@@ -48,6 +48,9 @@ public:
     // What Return presses while no button is ringed: the right button, else
     // OK, else close; none when the popup shows none of them.
     virtual Platform::Button* DefaultButton() const;
+    // A text field of the popup has the typing: Backspace edits it and does
+    // not go back.
+    virtual bool HasTextFocus() const { return false; }
     // Off the stack with its hide animation running: it takes no pointer.
     bool closing() const { return closing_; }
     void SetClosing(bool closing);

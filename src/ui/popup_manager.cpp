@@ -99,6 +99,11 @@ void PopupManager::Update() {
     KeyboardFocus::Handle(*top->node(), top->DefaultButton());
 }
 
+bool PopupManager::TextFieldFocused() {
+    const Popup* top = GetCurrentPopup();
+    return top && !top->closing() && top->node()->activeInHierarchy() && top->HasTextFocus();
+}
+
 int PopupManager::GetPopupCount() { return singleton ? static_cast<int>(singleton->_popupStack.size()) : 0; }
 
 void PopupManager::RefreshBlocker() {

@@ -51,6 +51,8 @@ public:
     static Popup* FindPopup(std::string_view name);
     // Names on the stack; 0 without a manager.
     static int GetPopupCount();
+    // The popup on top, shown and not closing, has a text field taking the typing.
+    static bool TextFieldFocused();
 
     // Puts the blocker right behind the front-most visible popup, or hides it.
     void RefreshBlocker();

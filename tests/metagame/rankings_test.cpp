@@ -1,8 +1,9 @@
 // The game services as the title uses them: a daily clear posted to the
 // boards, the rankings popup over what the service answers (or does not), and
-// the display name changed in the account popup.
+// the display name changed in the account popup, and Backspace in its fields.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,9 @@ struct FakeGameServices : Platform::GameServices {
     std::vector<std::string> namesSent;
 
     bool IsSignedIn() const override { return signedIn; }
-    void PostClear(const std::string& stage, long long seconds, DoneCallback done) override {
+    void PostClear(const std::string& stage, long long seconds, ClearCallback done) override {
         clears.emplace_back(stage, seconds);
-        if (done) done(true);
+        if (done) done(Platform::ClearAnswer::Taken);
     }
     void LoadBoard(Platform::BoardKind kind, BoardCallback done) override {
         boardsAsked.push_back(kind);
@@ -207,6 +208,46 @@ TEST_F(RankingsTest, TheAccountPopupChangesTheNameInTheRankings) {
     account->OnEditName();
     EXPECT_EQ(services_.namesSent.size(), 3u);
     EXPECT_NE(account->m_Contents->text().find(ExtensionMethod::Locale("ACCOUNT_NAME_TYPE")), std::string::npos);
+}
+
+TEST_F(RankingsTest, BackspaceInTheAccountPopupErasesWhatIsTypedAndLeavesThePopupOpen) {
+    using Platform::KeyCode;
+    UIController::OnClickAccount();
+    Frames(20);
+    auto* account = PopupManager::GetPopup<PopupAccount>();
+    ASSERT_NE(account, nullptr);
+    const auto typeKeys = [&](std::initializer_list<KeyCode> keys) {
+        for (const KeyCode key : keys) Key(key);
+    };
+
+    // The code: one letter per Backspace, and an empty code stays empty.
+    typeKeys({KeyCode::A, KeyCode::B, KeyCode::C, KeyCode::D, KeyCode::E});
+    EXPECT_EQ(account->m_Code->text(), "ABCD-E");
+    typeKeys({KeyCode::Backspace, KeyCode::Backspace});
+    EXPECT_EQ(account->m_Code->text(), "ABC");
+    typeKeys({KeyCode::Backspace, KeyCode::Backspace, KeyCode::Backspace, KeyCode::Backspace});
+    EXPECT_EQ(account->m_Code->text(), "");
+    EXPECT_EQ(App::AppCommon::GetPopupCount(), 1);
+    EXPECT_TRUE(account->node()->activeInHierarchy());
+
+    // The name: a whole character goes, Hangul as well as Latin.
+    account->OnEditName();
+    Platform::Input::QueueText("Ace가나");
+    Frames(1);
+    Key(KeyCode::Backspace);
+    EXPECT_EQ(account->m_Name->text(), "Ace가|");
+    typeKeys({KeyCode::Backspace, KeyCode::Backspace});
+    EXPECT_EQ(account->m_Name->text(), "Ac|");
+    typeKeys({KeyCode::Backspace, KeyCode::Backspace, KeyCode::Backspace});
+    EXPECT_EQ(account->m_Name->text(), "|");
+    EXPECT_TRUE(account->node()->activeInHierarchy());
+    EXPECT_TRUE(services_.namesSent.empty());
+
+    // Escape is still the back key.
+    Key(KeyCode::Escape);
+    Frames(30);
+    EXPECT_EQ(App::AppCommon::GetPopupCount(), 0);
+    EXPECT_FALSE(account->node()->activeInHierarchy());
 }
 
 } // namespace
