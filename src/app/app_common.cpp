@@ -6,7 +6,9 @@
 #include "app/ad_manager.h"
 #include "app/app_common_detail.h"
 #include "app/iap_manager.h"
+#include "app/pending_clears.h"
 #include "data/extension_method.h"
+#include "data/locale_text.h"
 #include "platform/advertising.h"
 #include "platform/app_control.h"
 #include "platform/backend.h"
@@ -16,6 +18,7 @@
 #include "platform/kv_store.h"
 #include "platform/logger.h"
 #include "platform/settings.h"
+#include "ui/loading.h"
 #include "ui/popup_alert.h"
 #include "ui/popup_confirm.h"
 #include "ui/popup_manager.h"
@@ -56,7 +59,9 @@ void AppCommon::Update() {
     }
     if (Input::TakeKeyDown(KeyCode::F2)) SetHighContrast(!HighContrast());
     if (Input::TakeKeyDown(KeyCode::F3)) SetLargeText(!LargeText());
-    if (Input::BackKeyDown() || Input::GetKeyDown(KeyCode::Backspace)) OnBackKey();
+    // Backspace in a text field deletes a letter there; it is the back key only elsewhere.
+    const bool backspace = Input::GetKeyDown(KeyCode::Backspace) && !PopupManager::TextFieldFocused();
+    if (Input::BackKeyDown() || backspace) OnBackKey();
 }
 
 void AppCommon::ResetForTests() {
@@ -67,6 +72,7 @@ void AppCommon::ResetForTests() {
     detail::AdShowRewards().reset();
     AdManager::Reset();
     IapManager::Reset();
+    PendingClears::ResetForTests();
 }
 
 // --- start-up ---
@@ -81,6 +87,8 @@ void AppCommon::InitSystem() {
     }
     ApplyLook();
     SetLanguage();
+    // The loading word follows the language; before the tables are read there is none.
+    Loading::SetLabelSource([] { return Statics::Locale::Get("LOADING_LABEL") ? ExtensionMethod::Locale("LOADING_LABEL") : std::string(); });
     InitShareImage();
     InitSocialSdk();
 }

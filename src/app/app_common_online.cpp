@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "app/pending_clears.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "platform/analytics.h"
@@ -60,6 +61,8 @@ void AppCommon::Cloud_LoginAnonymous(CALLBACK_BOOLEAN callback) {
         [](const std::string& token) { Debug::Log("IdTokenChanged " + token); });
     services.SignInAnonymously([callback = std::move(callback)](const Platform::TaskResult& task) {
         const bool ok = LogTaskCompletion(task, "Sign-in");
+        // Clears made while there was no service go to the boards now.
+        if (ok) PendingClears::Flush();
         if (callback) callback(ok);
     });
 }

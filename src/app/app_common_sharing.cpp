@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/app_common_detail.h"
+#include "app/pending_clears.h"
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "platform/link_opener.h"
@@ -149,8 +150,9 @@ void AppCommon::Social_ShowLeaderboardUI() {
 
 // Our boards count stages cleared: the board's id is the stage cleared ("5x5_12")
 // and the score its solve time in seconds; a stage counts once per player.
+// The clear waits in the store until the service has it (offline, or down).
 void AppCommon::Social_PostLeaderboard(const std::string& boardID, long long score) {
-    Platform::GameServices::Current().PostClear(boardID, score, nullptr);
+    PendingClears::Add(boardID, score);
 }
 
 std::string AppCommon::EscapeURL(std::string_view text) {

@@ -10,9 +10,9 @@ GameServices& GameServices::Current() { return GameServicesSlot::Get(); }
 void GameServices::SetCurrent(GameServices* provider) { GameServicesSlot::Set(provider); }
 
 // Without a service every operation fails, answered on the next frame.
-void GameServices::PostClear(const std::string&, long long, DoneCallback done) {
+void GameServices::PostClear(const std::string&, long long, ClearCallback done) {
     MainThreadQueue::Post([done] {
-        if (done) done(false);
+        if (done) done(ClearAnswer::Offline);
     });
 }
 void GameServices::LoadBoard(BoardKind, BoardCallback done) {
@@ -26,6 +26,10 @@ void GameServices::LoadDisplayName(NameCallback done) {
     });
 }
 void GameServices::SetDisplayName(const std::string&, NameCallback done) { LoadDisplayName(std::move(done)); }
-void GameServices::AdvanceAchievement(const std::string&, int, bool, DoneCallback done) { PostClear("", 0, std::move(done)); }
+void GameServices::AdvanceAchievement(const std::string&, int, bool, DoneCallback done) {
+    MainThreadQueue::Post([done] {
+        if (done) done(false);
+    });
+}
 
 } // namespace Platform

@@ -29,6 +29,12 @@ struct Board {
 
 enum class BoardKind { Week, AllTime };
 
+enum class ClearAnswer {
+    Taken,    // the board has it (a stage already on it counts as taken)
+    Refused,  // the service will never take it
+    Offline,  // not signed in, or the service could not be reached: try again later
+};
+
 enum class NameAnswer {
     Taken,    // the name is the player's now
     Refused,  // the service does not take it; the text says why
@@ -38,6 +44,7 @@ enum class NameAnswer {
 class GameServices {
 public:
     using DoneCallback = std::function<void(bool ok)>;
+    using ClearCallback = std::function<void(ClearAnswer answer)>;
     using BoardCallback = std::function<void(bool ok, const Board& board)>;
     using NameCallback = std::function<void(NameAnswer answer, const std::string& nameOrReason)>;
 
@@ -45,7 +52,7 @@ public:
     virtual bool IsSignedIn() const = 0;
 
     // A stage ("5x5_12") cleared in `seconds`; a stage counts once per player.
-    virtual void PostClear(const std::string& stage, long long seconds, DoneCallback done);
+    virtual void PostClear(const std::string& stage, long long seconds, ClearCallback done);
     virtual void LoadBoard(BoardKind kind, BoardCallback done);
     // The name the boards show (the default one until the player sets one).
     virtual void LoadDisplayName(NameCallback done);

@@ -64,14 +64,20 @@ std::optional<Board> HostedGameServices::ParseBoard(const std::string& body) {
     return board;
 }
 
-void HostedGameServices::PostClear(const std::string& stage, long long seconds, DoneCallback done) {
+ClearAnswer HostedGameServices::ClearAnswerOf(long status) {
+    if (Ok(status)) return ClearAnswer::Taken;
+    const bool retry = status < 400 || status >= 500 || status == 401 || status == 403 || status == 408 || status == 429;
+    return retry ? ClearAnswer::Offline : ClearAnswer::Refused;
+}
+
+void HostedGameServices::PostClear(const std::string& stage, long long seconds, ClearCallback done) {
     Call(online_, "POST", "board/clears", DumpCompact(OrderedJson{{"stage", stage}, {"seconds", seconds}}),
                         [done, stage](long status, const std::string& body) {
                             if (!Ok(status)) {
                                 Debug::LogWarningf("PostClear {}: the board did not take it ({} {})", stage, status,
                                                    ErrorOf(body));
                             }
-                            if (done) done(Ok(status));
+                            if (done) done(ClearAnswerOf(status));
                         });
 }
 

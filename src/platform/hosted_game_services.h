@@ -18,12 +18,16 @@ public:
     explicit HostedGameServices(HostedOnlineServices& online) : online_(online) {}
 
     bool IsSignedIn() const override { return online_.CurrentUserId().has_value(); }
-    void PostClear(const std::string& stage, long long seconds, DoneCallback done) override;
+    void PostClear(const std::string& stage, long long seconds, ClearCallback done) override;
     void LoadBoard(BoardKind kind, BoardCallback done) override;
     void LoadDisplayName(NameCallback done) override;
     void SetDisplayName(const std::string& name, NameCallback done) override;
     void AdvanceAchievement(const std::string& id, int steps, bool unlock, DoneCallback done) override;
 
+    // What an answer of that status to a posted clear means: a refusal of the
+    // request itself is final; no answer, a sign-in the service no longer
+    // knows, or its own trouble are worth another try.
+    static ClearAnswer ClearAnswerOf(long status);
     // The board of a service's answer; nothing when it is not one.
     static std::optional<Board> ParseBoard(const std::string& body);
 

@@ -1,7 +1,14 @@
-// Loading: the animated loading label. Each time it is shown it counts
-// "로딩중" followed by one to five dots, half a second a dot, twice, and then
-// stays at five dots.
+// Loading: the animated loading label. Each time it is shown it counts the
+// loading word followed by one to five dots, half a second a dot, twice, and
+// then stays at five dots.
+//
+// The word is in the player's language; the game says where it comes from
+// (this layer has no text tables). Until then, and while the source has no
+// word (the tables are not read yet), only the dots show.
 #pragma once
+
+#include <functional>
+#include <string>
 
 #include "platform/component.h"
 #include "platform/routine.h"
@@ -9,9 +16,13 @@
 
 class Loading : public Platform::Behaviour {
 public:
+    using LabelSource = std::function<std::string()>;
+
     Platform::Text* m_Loading = nullptr;
 
-    static constexpr const char* kLabel = "로딩중";
+    // Asked at the start of each count, so a language chosen meanwhile shows.
+    static void SetLabelSource(LabelSource source);
+    static std::string Label();
 
 protected:
     void OnEnable() override;

@@ -48,7 +48,7 @@ TEST_F(GameServicesTest, ANotSignedInPlayerIsSentToASignInThatNeverStarts) {
 // Keeps what reaches it.
 struct Recording : SignedIn {
     std::vector<std::string> calls;
-    void PostClear(const std::string& stage, long long seconds, DoneCallback) override {
+    void PostClear(const std::string& stage, long long seconds, ClearCallback) override {
         calls.push_back("clear " + stage + " " + std::to_string(seconds));
     }
     void AdvanceAchievement(const std::string& id, int steps, bool unlock, DoneCallback) override {

@@ -315,6 +315,9 @@ TEST_F(WidgetFixture, SpriteAnimatorPlaysOnAwakeAndPlayRestartsIt) {
 // --- Loading ---
 
 TEST_F(WidgetFixture, LoadingCountsDotsTwiceThenStays) {
+    // The word changes between counts, as when the language is changed meanwhile.
+    std::string word = "Loading";
+    Loading::SetLabelSource([&word] { return word; });
     Node* n = Place(Root(), "Loading", kButtonRect);
     n->SetActive(false);
     auto* loading = n->AddComponent<Loading>();
@@ -323,22 +326,26 @@ TEST_F(WidgetFixture, LoadingCountsDotsTwiceThenStays) {
     n->SetActive(true);  // shown: the count starts now
     struct Row {
         double seconds;
-        int dots;
+        const char* text;
     };
     double at = 0;
-    for (const Row& row : {Row{0, 1}, Row{0.5, 2}, Row{1.9, 4}, Row{2.0, 5}, Row{2.4, 5}, Row{2.5, 1}, Row{4.0, 4},
-                           Row{4.5, 5}, Row{5.0, 5}, Row{5.5, 5}, Row{9.0, 5}}) {
+    for (const Row& row : {Row{0, "Loading."}, Row{0.5, "Loading.."}, Row{1.9, "Loading...."}, Row{2.0, "Loading....."},
+                           Row{2.4, "Loading....."}, Row{2.5, "Laden."}, Row{4.0, "Laden...."}, Row{4.5, "Laden....."},
+                           Row{5.0, "Laden....."}, Row{5.5, "Laden....."}, Row{9.0, "Laden....."}}) {
         Seconds(row.seconds - at);
         at = row.seconds;
-        EXPECT_EQ(loading->m_Loading->text(), std::string(Loading::kLabel) + std::string(static_cast<size_t>(row.dots), '.'))
-            << "at " << row.seconds << " s";
+        EXPECT_EQ(loading->m_Loading->text(), row.text) << "at " << row.seconds << " s";
+        // A new word shows from the next count on, not halfway through this one.
+        if (row.seconds == 1.9) word = "Laden";
     }
-    // Shown again: it starts over.
+    // Shown again: it starts over; with no word yet only the dots show.
+    word.clear();
     n->SetActive(false);
     n->SetActive(true);
-    EXPECT_EQ(loading->m_Loading->text(), std::string(Loading::kLabel) + ".");
+    EXPECT_EQ(loading->m_Loading->text(), ".");
     Seconds(0.5);
-    EXPECT_EQ(loading->m_Loading->text(), std::string(Loading::kLabel) + "..");
+    EXPECT_EQ(loading->m_Loading->text(), "..");
+    Loading::SetLabelSource(nullptr);
 }
 
 } // namespace
