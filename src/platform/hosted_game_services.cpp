@@ -66,8 +66,8 @@ std::optional<Board> HostedGameServices::ParseBoard(const std::string& body) {
 
 ClearAnswer HostedGameServices::ClearAnswerOf(long status) {
     if (Ok(status)) return ClearAnswer::Taken;
-    const bool retry = status < 400 || status >= 500 || status == 401 || status == 403 || status == 408 || status == 429;
-    return retry ? ClearAnswer::Offline : ClearAnswer::Refused;
+    const bool malformed = status == 400 || status == 413 || status == 422;
+    return malformed ? ClearAnswer::Refused : ClearAnswer::Offline;
 }
 
 void HostedGameServices::PostClear(const std::string& stage, long long seconds, ClearCallback done) {

@@ -24,9 +24,10 @@ public:
     void SetDisplayName(const std::string& name, NameCallback done) override;
     void AdvanceAchievement(const std::string& id, int steps, bool unlock, DoneCallback done) override;
 
-    // What an answer of that status to a posted clear means: a refusal of the
-    // request itself is final; no answer, a sign-in the service no longer
-    // knows, or its own trouble are worth another try.
+    // What an answer of that status to a posted clear means: a request the
+    // service calls malformed is refused for good; anything else (no answer,
+    // a sign-in it no longer knows, a wrong address, its own trouble) is worth
+    // another try.
     static ClearAnswer ClearAnswerOf(long status);
     // The board of a service's answer; nothing when it is not one.
     static std::optional<Board> ParseBoard(const std::string& body);

@@ -1,6 +1,6 @@
 // What the game services client takes from the service's board answers: a
 // board of checked lines, at most kMaxLines of them, and nothing for what is
-// not a board.
+// not a board; what an answer to a posted clear means.
 #include "platform/hosted_game_services.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,21 @@ TEST(HostedGameServicesTest, LongBoardsNamesAndNegativeCountsAreCutDown) {
     EXPECT_EQ(board->top[0].cleared, 0);
     EXPECT_EQ(board->top[0].seconds, 0);
     EXPECT_EQ(board->top[99].rank, 100);
+}
+
+TEST(HostedGameServicesTest, APostedClearIsTriedAgainUnlessTheServiceRefusedTheRequestItself) {
+    using Platform::ClearAnswer;
+    const struct {
+        long status;
+        ClearAnswer answer;
+    } cases[] = {
+        {200, ClearAnswer::Taken},   {0, ClearAnswer::Offline},   {401, ClearAnswer::Offline},
+        {403, ClearAnswer::Offline}, {408, ClearAnswer::Offline}, {429, ClearAnswer::Offline},
+        {500, ClearAnswer::Offline}, {503, ClearAnswer::Offline}, {400, ClearAnswer::Refused},
+        {404, ClearAnswer::Offline}, {413, ClearAnswer::Refused}, {422, ClearAnswer::Refused},
+        {302, ClearAnswer::Offline},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostedGameServices::ClearAnswerOf(c.status), c.answer) << c.status;
 }
 
 } // namespace
