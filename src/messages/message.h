@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "platform/json.h"
@@ -26,6 +27,8 @@ public:
     int cash = 0;
     int hint = 0;
     std::string accept;   // the button's label
+    // What the service stores as the label when the operator gives none.
+    static constexpr std::string_view kServiceAccept = "받기";
     std::string url;
 
     // type below MAX, else NONE; a NONE message is never listed.

@@ -93,12 +93,17 @@ std::string MessageCell::TimeLine(double secondsUntil, int expireDays, bool& exp
     return "";
 }
 
+std::string MessageCell::AcceptLabel(const std::string& accept) {
+    if (accept.empty() || accept == Message::kServiceAccept) return ExtensionMethod::Locale("INBOX_ACCEPT");
+    return accept;
+}
+
 void MessageCell::onUpdateItem(int index) {
     if (!mOwner || index < 0 || index >= static_cast<int>(mOwner->msgList.size())) return;
     const Message& m = mOwner->msgList[index];
     _idx = index;
     _isExpiredMsg = false;
-    if (mLabelBtn) mLabelBtn->SetText(m.accept);
+    if (mLabelBtn) mLabelBtn->SetText(AcceptLabel(m.accept));
     if (mMsg) mMsg->SetText(m.msg);
 
     const std::optional<Platform::DateTime> from = WLUser::ParseTime(m.tm);

@@ -4,6 +4,8 @@
 // an advert.
 #pragma once
 
+#include <string>
+
 #include "platform/component.h"
 
 namespace Platform {
@@ -40,6 +42,9 @@ public:
     // (negative: available since) that expires `expireDays` days after;
     // sets `expired` / `waiting` accordingly. Exposed for tests.
     static std::string TimeLine(double secondsUntil, int expireDays, bool& expired, bool& waiting);
+    // The button's label: the message's own, or the player's word for taking it
+    // when the message has none or only the service's default.
+    static std::string AcceptLabel(const std::string& accept);
 
 private:
     int _idx = 0;

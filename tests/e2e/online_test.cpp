@@ -369,6 +369,10 @@ TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
             }
         }
         EXPECT_EQ(Text(*app, Row(1, "mBtn/mBtnImg/mLabelBtn")), ko ? "광고보기" : "Watch ad");
+        // Sent without a label, the service's default one shows in the player's language; the operator's own stays.
+        EXPECT_EQ(Text(*app, Row(4, "mBtn/mBtnImg/mLabelBtn")), ko ? "받기" : "Take");
+        EXPECT_EQ(Text(*app, Row(5, "mBtn/mBtnImg/mLabelBtn")), ko ? "받기" : "Take");
+        EXPECT_EQ(Text(*app, Row(3, "mBtn/mBtnImg/mLabelBtn")), "열기");
         // One taken: its button gives way to the mark.
         ASSERT_EQ(app->Ask("tap " + Row(4, "mBtn")), "ok");
         ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("active PopupRewardAlert") == "true"; }));

@@ -1,5 +1,5 @@
 // The time line of an inbox row: time left, time until it can be taken,
-// expiry, in the player's language (the shipped texts).
+// expiry, in the player's language (the shipped texts); its button's label.
 #include <gtest/gtest.h>
 
 #include "metagame/message_cell.h"
@@ -51,6 +51,27 @@ TEST_F(MessageCellTimeLine, InThePlayersLanguage) {
     for (const auto& c : cases) {
         bool expired = false, waiting = false;
         EXPECT_EQ(MetaGame::MessageCell::TimeLine(c.secondsUntil, 7, expired, waiting), c.line);
+    }
+}
+
+TEST_F(MessageCellTimeLine, TheAcceptLabelIsThePlayersWordUnlessTheMessageHasItsOwn) {
+    StartTitle();
+    const struct {
+        App::AppCommon::ELanguage language;
+        const char* accept;
+        const char* shown;
+    } cases[] = {
+        {App::AppCommon::ELanguage::En, "", "Take"},
+        {App::AppCommon::ELanguage::En, "받기", "Take"},  // the service's default
+        {App::AppCommon::ELanguage::De, "받기", "Nehmen"},
+        {App::AppCommon::ELanguage::Ko, "", "받기"},
+        {App::AppCommon::ELanguage::Ja, "받기", "受け取る"},
+        {App::AppCommon::ELanguage::En, "Claim your gift", "Claim your gift"},
+        {App::AppCommon::ELanguage::De, "Jetzt holen", "Jetzt holen"},
+    };
+    for (const auto& c : cases) {
+        App::AppCommon::SetLanguage(c.language);
+        EXPECT_EQ(MetaGame::MessageCell::AcceptLabel(c.accept), c.shown) << c.accept;
     }
 }
 
