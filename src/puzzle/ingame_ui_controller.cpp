@@ -564,15 +564,16 @@ void UIController::ShowTitle() {
 void UIController::OnReport() {
     PopupConfirm* popup = PopupManager::ShowPopup<PopupConfirm>();
     if (!popup) return;
-    if (popup->m_Label_BtnLeft) popup->m_Label_BtnLeft->SetText(ExtensionMethod::Locale("REPORT_REPORT"));
-    if (popup->m_Label_BtnRight) popup->m_Label_BtnRight->SetText(ExtensionMethod::Locale("REPORT_NO"));
+    // Reporting is the main action: the coloured right button, as in the other questions.
+    if (popup->m_Label_BtnLeft) popup->m_Label_BtnLeft->SetText(ExtensionMethod::Locale("REPORT_NO"));
+    if (popup->m_Label_BtnRight) popup->m_Label_BtnRight->SetText(ExtensionMethod::Locale("REPORT_REPORT"));
     if (popup->m_Title) popup->m_Title->SetText("");
     if (popup->m_Contents) {
         popup->m_Contents->SetText(ExtensionMethod::Locale("REPORT_TITLE") + "\n\n" + ExtensionMethod::Locale("REPORT_CONTENTS"));
     }
     App::Wordlace::Analytics_Report();
-    popup->event_right = [popup] { popup->OnClose(); };
-    popup->event_left = [popup] {
+    popup->event_left = [popup] { popup->OnClose(); };
+    popup->event_right = [popup] {
         popup->OnClose();
         const std::string to = Statics::Systems::Get(Statics::Systems::ID::HELP_TO);
         const std::string subject =

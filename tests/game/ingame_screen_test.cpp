@@ -288,7 +288,15 @@ TEST_F(InGameScreen, TheReportMailNamesTheStageAndEscapesSubjectAndBody) {
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(confirm->m_Contents->text(), VornUtil::ExtensionMethod::Locale("REPORT_TITLE") + "\n\n" +
                                                 VornUtil::ExtensionMethod::Locale("REPORT_CONTENTS"));
+    // The report is the coloured right button (and Return); the grey left one only closes.
+    EXPECT_EQ(confirm->m_Label_BtnRight->text(), VornUtil::ExtensionMethod::Locale("REPORT_REPORT"));
+    EXPECT_EQ(confirm->m_Label_BtnLeft->text(), VornUtil::ExtensionMethod::Locale("REPORT_NO"));
+    EXPECT_EQ(confirm->DefaultButton()->node()->name(), "OnRight");
     confirm->OnLeft();
+    EXPECT_TRUE(Platform::ActivityLog::TakeOpened().empty());
+    Frames(30);
+    Screen().OnReport();
+    confirm->OnRight();
     const auto opened = Platform::ActivityLog::TakeOpened();
     ASSERT_EQ(opened.size(), 1u);
     const std::string to = Statics::Systems::Get(Statics::Systems::ID::HELP_TO);
