@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,7 +34,9 @@
 #include "metagame/popup_stage_clear_reward.h"
 #include "metagame/title_test_support.h"
 #include "metagame/top_hud.h"
+#include "platform/ad_overlay.h"
 #include "platform/advertising.h"
+#include "platform/capture.h"
 #include "platform/button.h"
 #include "platform/house_ad_catalogue.h"
 #include "platform/image.h"
@@ -304,6 +309,45 @@ TEST_F(LabelsFit, EveryScreenAndPopupInEveryLanguage) {
         ClearPopups();
         OnlinePopups();
         ShopAndOptionPopups();
+    }
+    for (const std::string& fault : faults_) ADD_FAILURE() << fault;
+}
+
+// Every creative of the shipped catalogue as the overlay shows it (the banner
+// strip, the interstitial, the rewarded advert with its count-down), in every
+// language; the pictures go to <build>/advert-shots/ for people to look at.
+TEST_F(LabelsFit, EveryShippedAdvertInEveryLanguage) {
+    std::ifstream file(std::string(WORDLACE_SOURCE_ASSETS) + "/text/ads/house_ads.json");
+    const auto document = Platform::ParseJson(std::string(std::istreambuf_iterator<char>(file), {}));
+    ASSERT_TRUE(document && document->contains("creatives"));
+    Platform::AdOverlay* overlay = Platform::AdOverlay::Get();
+    ASSERT_NE(overlay, nullptr);
+    const std::filesystem::path shots = std::filesystem::path(WORDLACE_BUILD_DIR) / "advert-shots";
+    std::filesystem::create_directories(shots);
+    for (const Lang language : kLanguages) {
+        AppCommon::SetLanguage(language);
+        const Platform::AdTexts texts = App::AdManager::CurrentTexts();
+        overlay->SetTexts(texts);
+        for (const Platform::OrderedJson& entry : (*document)["creatives"]) {
+            const std::string id = Platform::ReadString(entry, "id");
+            const auto kind = Platform::AdKindFromName(Platform::ReadString(entry, "kind"));
+            ASSERT_TRUE(kind) << id;
+            const auto creative =
+                Platform::HouseAdCatalogue(Platform::OrderedJson{{"creatives", {entry}}}).Pick(*kind, texts.language);
+            ASSERT_TRUE(creative) << id;
+            if (*kind == Platform::AdKind::Banner) {
+                overlay->ShowBanner(*creative, Platform::AdPosition::Bottom, nullptr);
+            } else {
+                overlay->ShowFull(*creative, nullptr, nullptr);
+            }
+            Frames(3);
+            Inspect(*overlay->node(), texts.language + " advert " + id, faults_);
+            if (const auto image = Platform::Capture::FullScreen()) {
+                EXPECT_TRUE(Platform::WritePng(*image, (shots / (id + "_" + texts.language + ".png")).string()));
+            }
+            overlay->HideBanner();
+            overlay->HideFull();
+        }
     }
     for (const std::string& fault : faults_) ADD_FAILURE() << fault;
 }

@@ -1,8 +1,10 @@
 // House adverts: the catalogue's reading and weighted pick, the shipped
-// catalogue's pictures, and the overlay's rewarded count-down, whose close
+// catalogue's pictures and languages, and the overlay's rewarded count-down, whose close
 // pays only once it has run out.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "platform/activity_log.h"
@@ -86,6 +88,24 @@ TEST(HouseAdCatalogueTest, TheShippedCatalogueHasEveryKindWithItsPictureInBothLa
             EXPECT_FALSE(en->text.empty());
         }
         EXPECT_NE(catalogue.Pick(kind, "ko")->title, "") << "Korean texts";
+    }
+}
+
+TEST(HouseAdCatalogueTest, EveryShippedCreativeSpeaksEveryLanguageOfTheGame) {
+    std::ifstream file(kAssets + "/text/ads/house_ads.json");
+    const std::optional<OrderedJson> document = ParseJson(std::string(std::istreambuf_iterator<char>(file), {}));
+    ASSERT_TRUE(document && document->contains("creatives"));
+    for (const OrderedJson& creative : (*document)["creatives"]) {
+        for (const char* part : {"title", "text"}) {
+            const OrderedJson& texts = creative[part];
+            const std::string english = ReadString(texts, "en");
+            ASSERT_FALSE(english.empty()) << ReadString(creative, "id") << " " << part;
+            for (const char* language : {"ko", "ja", "zh_simp", "zh_trad", "de", "fr", "es", "th", "id"}) {
+                const std::string text = ReadString(texts, language);
+                // Its own words, not the English left in place.
+                EXPECT_FALSE(text.empty() || text == english) << ReadString(creative, "id") << " " << part << " " << language;
+            }
+        }
     }
 }
 
