@@ -305,12 +305,12 @@ TEST_F(Online, ATransferCodeMovesTheAccountAndItsProgressToASecondComputer) {
 }
 
 
-// Every state an inbox row can be in, and both restore questions, in Korean
-// and in English (the inbox's own lines in the player's language; a
+// Every state an inbox row can be in, and both restore questions, in Korean,
+// English and German (the inbox's own lines in the player's language; a
 // message's text as the service sent it).
 TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
     constexpr long kDay = 86400;
-    for (const std::string language : {"ko", "en"}) {
+    for (const std::string language : {"ko", "en", "de"}) {
         GameDir dir;
         {
             auto first = StartGame(dir, service_.Url(), {"--language", language});
@@ -360,18 +360,28 @@ TEST_F(Online, TheInboxShowsEveryStateOfAnEntryAndTheRestoreAsksTwice) {
             {"설문에 참여해 주세요", ""},
             {"<color=red>코인 100</color> 선물", "6 days left"},
             {"<color=red>코인 50</color> + 새 소식", "Ready in 2 hours"},
+        }, german[] = {
+            {"Werbung ansehen für <color=red>30 Münzen</color>", ""},
+            {"Geschenk: <color=red>Münzen x 50</color>", "Abgelaufen"},
+            {"Geschenk: <color=red>Münzen x 300</color>", "Noch 3 Tage"},
+            {"설문에 참여해 주세요", ""},
+            {"<color=red>코인 100</color> 선물", "Noch 6 Tage"},
+            {"<color=red>코인 50</color> + 새 소식", "In 2 Stunden bereit"},
         };
-        const auto& rows = ko ? korean : english;
+        const auto& rows = ko ? korean : language == "en" ? english : german;
         for (size_t i = 0; i < std::size(rows); ++i) {
             EXPECT_EQ(Text(*app, Row(static_cast<int>(i), "mMsg")), rows[i].msg) << language << " row " << i;
             if (*rows[i].line) {
                 EXPECT_EQ(Text(*app, Row(static_cast<int>(i), "mRemaind")), rows[i].line) << language << " row " << i;
             }
         }
-        EXPECT_EQ(Text(*app, Row(1, "mBtn/mBtnImg/mLabelBtn")), ko ? "광고보기" : "Watch ad");
+        const auto word = [&](const char* korean, const char* english, const char* german) {
+            return ko ? korean : language == "en" ? english : german;
+        };
+        EXPECT_EQ(Text(*app, Row(1, "mBtn/mBtnImg/mLabelBtn")), word("광고보기", "Watch ad", "Video ansehen"));
         // Sent without a label, the service's default one shows in the player's language; the operator's own stays.
-        EXPECT_EQ(Text(*app, Row(4, "mBtn/mBtnImg/mLabelBtn")), ko ? "받기" : "Take");
-        EXPECT_EQ(Text(*app, Row(5, "mBtn/mBtnImg/mLabelBtn")), ko ? "받기" : "Take");
+        EXPECT_EQ(Text(*app, Row(4, "mBtn/mBtnImg/mLabelBtn")), word("받기", "Take", "Nehmen"));
+        EXPECT_EQ(Text(*app, Row(5, "mBtn/mBtnImg/mLabelBtn")), word("받기", "Take", "Nehmen"));
         EXPECT_EQ(Text(*app, Row(3, "mBtn/mBtnImg/mLabelBtn")), "열기");
         // One taken: its button gives way to the mark.
         ASSERT_EQ(app->Ask("tap " + Row(4, "mBtn")), "ok");

@@ -1,6 +1,6 @@
 // Pictures of the shop, option, language and native-advert popups in Korean, English, Thai
-// and German at the full 720x1280 screen, with a store that is ready (its
-// prices) and, for the coin shop, one that is not. They are written to
+// and German at the full 720x1280 screen (and of the loading overlay in Korean, English and
+// German), with a store that is ready (its prices) and, for the coin shop, one that is not. They are written to
 // <build>/popup-shots/ for people to look at; the test checks that every
 // picture was taken with its popup in front.
 #include <gtest/gtest.h>
@@ -93,6 +93,28 @@ TEST_F(PopupShots, EveryPopupInFourLanguages) {
     App::AppCommon::SetLanguage(Lang::En);
     Shot<PopupCashShop>("cash_shop_unavailable_en");
     CloseAllPopups();
+}
+
+TEST_F(PopupShots, TheLoadingOverlaySpeaksThePlayersLanguage) {
+    const struct {
+        Lang language;
+        const char* tag;
+        const char* word;
+    } languages[] = {{Lang::Ko, "ko", "로딩중"}, {Lang::En, "en", "Loading"}, {Lang::De, "de", "Wird geladen"}};
+    for (const auto& l : languages) {
+        App::AppCommon::SetLanguage(l.language);
+        UIController::ShowLoading();
+        Frames(70);  // three dots
+        Platform::Node* label = UIController::singleton->m_Loading->FindDescendant("m_Loading");
+        ASSERT_NE(label, nullptr);
+        auto* text = label->GetComponent<Platform::Text>();
+        EXPECT_EQ(text->text(), std::string(l.word) + "...") << l.tag;
+        EXPECT_TRUE(text->Fits()) << l.tag;
+        const auto image = Platform::Capture::FullScreen();
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(Platform::WritePng(*image, (dir_ / (std::string("loading_") + l.tag + ".png")).string()));
+        UIController::HideLoading();
+    }
 }
 
 } // namespace
