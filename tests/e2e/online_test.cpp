@@ -484,6 +484,39 @@ TEST_F(Online, AClearedStageIsOnTheBoardsAndTheRankingsShowThePlayersLine) {
     }
 }
 
+// A clear made while the service is down waits in the store, and reaches the
+// boards once, in the next run that finds the service back.
+TEST_F(Online, AClearMadeWhileTheServiceIsDownReachesTheBoardsOnceItIsBack) {
+    GameDir dir;
+    {
+        auto app = StartGame(dir, service_.Url(), {"--language", "en"});
+        ASSERT_TRUE(SignedIn(*app));
+        service_.Stop();
+        StagePlayer player(*app, kInitialCash);
+        ASSERT_EQ(app->Ask("tap OnPlay"), "ok");
+        player.PlayStage("5x5_1");
+        ASSERT_TRUE(StepUntil(*app, [&] { return app->Log().find("PostClear 5x5_1") != std::string::npos; })) << app->Log();
+        const std::string waiting = app->Ask("pref get Wordlace.PendingClears");
+        EXPECT_NE(waiting.find("5x5_1"), std::string::npos) << waiting;
+        EXPECT_EQ(app->Quit(), 0);
+    }
+    ASSERT_TRUE(service_.Start());
+    const auto clearedOnBoard = [&] {
+        const auto board = Platform::ParseJson(service_.Operator("GET", "board/all").out);
+        long long cleared = 0;
+        if (board && board->is_object()) {
+            for (const auto& row : (*board)["top"]) cleared += Platform::ReadInt(row, "cleared");
+        }
+        return cleared;
+    };
+    EXPECT_EQ(clearedOnBoard(), 0);
+    auto app = StartGame(dir, service_.Url(), {"--language", "en"});
+    ASSERT_TRUE(SignedIn(*app));
+    ASSERT_TRUE(StepUntil(*app, [&] { return app->Ask("pref get Wordlace.PendingClears") == "null"; })) << app->Log();
+    EXPECT_EQ(clearedOnBoard(), 1);
+    EXPECT_EQ(app->Quit(), 0);
+}
+
 #endif  // WORDLACE_SERVER_BINARY
 
 TEST(OnlineOffline, WithoutAServicePlayGoesOnWithOneLogLine) {
