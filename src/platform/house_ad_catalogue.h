@@ -3,7 +3,10 @@
 //
 //   {"id", "kind": "banner"|"interstitial"|"rewarded", "picture": "texture/ads/...",
 //    "link", "seconds" (rewarded), "weight" (> 0),
-//    "title": {"en": ..., "ko": ...}, "text": {"en": ..., "ko": ...}}
+//    "title": {"en": ..., "ko": ..., "de": ...}, "text": {"en": ..., ...}}
+//
+// The languages are the game's ("en", "ko", "ja", "zh_simp", "zh_trad", "de",
+// "fr", "es", "th", "id").
 //
 // Texts fall back to "en" for a language the entry lacks. A broken entry is
 // logged and left out; a broken or missing file leaves the catalogue empty.
