@@ -55,9 +55,11 @@ Platform::AdTexts AdManager::CurrentTexts() {
 
 Platform::AdRequest AdManager::CreateAdRequest() {
     // Every load picks its creative in the language of the moment.
-    Platform::Advertising::Current().SetTexts(CurrentTexts());
+    const Platform::AdTexts texts = CurrentTexts();
+    Platform::Advertising::Current().SetTexts(texts);
     Platform::AdRequest request;
     if (singleton) {
+        singleton->_language = texts.language;
         request.testDevice = singleton->_testDevice;
         request.keyword = singleton->_keyword;
         request.gender = singleton->_gender;
@@ -76,6 +78,7 @@ std::string AdManager::RecordedUnit(ViewType type) {
 void AdManager::RequestBanner(const std::string& adUnitId, Platform::AdPosition position) {
     if (!singleton || !singleton->adUnitIdSet[ViewType::BannerView].empty()) return;
     singleton->adUnitIdSet[ViewType::BannerView] = adUnitId;
+    singleton->_bannerPosition = position;
     singleton->bannerView = Platform::Advertising::Current().CreateBanner(adUnitId, position);
     if (!singleton->bannerView) return;
     // Back from the advert's page: the banner returns at the bottom edge.
@@ -86,6 +89,19 @@ void AdManager::RequestBanner(const std::string& adUnitId, Platform::AdPosition 
         RequestBanner(unit, Platform::AdPosition::Bottom);
     };
     singleton->bannerView->Load(CreateAdRequest());
+}
+
+void AdManager::ReloadForLanguage() {
+    if (!singleton || CurrentTexts().language == singleton->_language) return;
+    if (const std::string unit = singleton->adUnitIdSet[ViewType::BannerView]; !unit.empty()) {
+        const Platform::AdPosition position = singleton->_bannerPosition;
+        CloseBanner();
+        RequestBanner(unit, position);
+    }
+    const std::string shown = singleton->adUnitIdSet[ViewType::InterstitialAd];
+    for (auto& [unit, ad] : singleton->interstitialSet) {
+        if (ad && unit != shown) ad->Load(CreateAdRequest());
+    }
 }
 
 void AdManager::CloseBanner() {

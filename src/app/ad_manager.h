@@ -55,6 +55,10 @@ public:
 
     // The overlay's words in the current language.
     static Platform::AdTexts CurrentTexts();
+    // After a language change: the banner and the interstitials waiting to be
+    // shown hold creatives picked in the language of their load; each is
+    // loaded again (nothing when the language is still the one of the loads).
+    static void ReloadForLanguage();
 
     // The unit recorded for a kind ("" when none).
     static std::string RecordedUnit(ViewType type);
@@ -65,6 +69,8 @@ private:
     Platform::DateTime _birthday;
     std::string _keyword;
     RewardStatus _rewardStatus = RewardStatus::None;
+    Platform::AdPosition _bannerPosition = Platform::AdPosition::Bottom;
+    std::string _language; // of the last load
     Platform::RewardedVideo* rewardBasedVideo = nullptr;
     std::unique_ptr<Platform::BannerAd> bannerView;
     std::map<std::string, std::unique_ptr<Platform::InterstitialAd>> interstitialSet;

@@ -1,5 +1,6 @@
 #include "app/wordlace.h"
 
+#include "app/ad_manager.h"
 #include "app/title_screen.h"
 #include "data/database.h"
 #include "platform/node.h"
@@ -21,10 +22,12 @@ Wordlace* Wordlace::Create() {
 bool Wordlace::IsIngamePlaying() { return InGame::UIController::IsIngamePlaying(); }
 void Wordlace::ShowIngamePause() { InGame::UIController::RevertUserAction(); }
 
-// After a language change: the in-game texts and the title behind the popups.
+// After a language change: the in-game texts, the title behind the popups
+// and the adverts loaded in the old language.
 void Wordlace::RefreshText() {
     InGame::UIController::RefreshText();
     if (TitleScreen* title = titleScreen()) title->Refresh();
+    AdManager::ReloadForLanguage();
 }
 
 } // namespace App

@@ -2,16 +2,18 @@
 // gear: the music and effects toggles change the stored mute settings, the
 // accessibility toggles the stored look, a
 // language chosen in the language popup switches the open screens at once
-// and is still in force at the next start, and a first start takes the
-// system's language.
+// and is still in force at the next start (the title's banner is loaded
+// again in it), and a first start takes the system's language.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/driver_process.h"
+#include "e2e/online_game.h"
 
 namespace E2E {
 namespace {
@@ -68,6 +70,17 @@ TEST(OptionPopup, TheTogglesChangeTheStoredSoundAndLookSettings) {
     EXPECT_EQ(app.Quit(), 0);
 }
 
+// The shipped banners' titles in a language.
+std::set<std::string> BannerTitles(const std::string& language) {
+    std::set<std::string> titles;
+    const auto catalogue = Platform::ParseJson(ReadFile(std::string(WORDLACE_SOURCE_ASSETS) + "/text/ads/house_ads.json"));
+    if (!catalogue || !catalogue->is_object() || !catalogue->contains("creatives")) return titles;
+    for (const auto& creative : (*catalogue)["creatives"]) {
+        if (Platform::ReadString(creative, "kind") == "banner") titles.insert(Platform::ReadString(creative["title"], language));
+    }
+    return titles;
+}
+
 TEST(LanguagePopup, AChoiceSwitchesTheOpenScreensAndLastsAcrossStarts) {
     std::string dir;
     {
@@ -75,6 +88,7 @@ TEST(LanguagePopup, AChoiceSwitchesTheOpenScreensAndLastsAcrossStarts) {
         ASSERT_TRUE(first.running());
         dir = first.dataDir();
         ASSERT_EQ(first.Ask("frames 30"), "ok");
+        EXPECT_EQ(BannerTitles("ko").count(Text(first, "AdBannerTitle")), 1u) << Text(first, "AdBannerTitle");
         ExpectConversation(first, {
             {"text m_DailyBonusLabel", "\"받기!\""},
             {"pref get AppCommon.Language", "2"},
@@ -100,6 +114,8 @@ TEST(LanguagePopup, AChoiceSwitchesTheOpenScreensAndLastsAcrossStarts) {
             {"text PopupOption/LanguageRow/OnLanguage/m_Language", "\"Deutsch\""},
             {"text m_DailyBonusLabel", "\"Abholen!\""},
         });
+        // The banner loaded in Korean is asked for again (the shipped ones have no German: English).
+        EXPECT_EQ(BannerTitles("en").count(Text(first, "AdBannerTitle")), 1u) << Text(first, "AdBannerTitle");
         // Copied out: the first run's own directory goes with it.
         ASSERT_EQ(first.Quit(), 0);
         std::filesystem::copy(dir, dir + ".kept", std::filesystem::copy_options::recursive);
