@@ -11,6 +11,7 @@
 #include "metagame/shop_prices.h"
 #include "metagame/optional_widgets.h"
 #include "metagame/top_hud.h"
+#include "platform/culture.h"
 #include "platform/local_clock.h"
 #include "platform/node.h"
 #include "platform/text.h"
@@ -48,8 +49,9 @@ void PopupCashShop::OnEnable() {
     SetText(m_Title, ExtensionMethod::Locale("PHURCHASE_CASH_TITLE"));
     SetText(m_Price_1, ShopPrices::CoinPack1());
     SetText(m_Price_2, ShopPrices::CoinPack2());
-    SetText(m_Coins_1, "x" + GameSystems::Get(GameSystems::ID::INAPP_GET_COIN_1));
-    SetText(m_Coins_2, "x" + GameSystems::Get(GameSystems::ID::INAPP_GET_COIN_2));
+    // Grouped as the purchase sheet writes them ("x1,000").
+    SetText(m_Coins_1, "x" + Platform::Culture::FormatGrouped(Amount(GameSystems::ID::INAPP_GET_COIN_1)));
+    SetText(m_Coins_2, "x" + Platform::Culture::FormatGrouped(Amount(GameSystems::ID::INAPP_GET_COIN_2)));
     SetText(m_StoreUnavailable, ExtensionMethod::Locale("SHOP_STORE_UNAVAILABLE"));
     TopHud::Show(0);
     RefreshUI();

@@ -1,9 +1,12 @@
 #include "metagame/popup_ingame_viewer.h"
 
+#include "data/extension_method.h"
 #include "metagame/ingame_viewer_cell.h"
+#include "platform/culture.h"
 #include "platform/list_view.h"
 #include "platform/logger.h"
 #include "platform/node.h"
+#include "platform/text.h"
 
 namespace MetaGame {
 
@@ -21,6 +24,8 @@ void PopupIngameViewer::Bind() {
 }
 
 void PopupIngameViewer::OnEnable() {
+    // The rankings' word for the stages is this list's title, in every language.
+    if (m_Title) m_Title->SetText(Platform::Culture::ToUpper(VornUtil::ExtensionMethod::Locale("LEADERBOARD_STAGES")));
     if (!m_ScrollView) return;
     m_ScrollView->SetItemCount(kRows);
     m_ScrollView->Refresh();

@@ -18,6 +18,7 @@
 #include "metagame/popup_no_ads.h"
 #include "metagame/popup_option.h"
 #include "metagame/title_test_support.h"
+#include "metagame/top_hud.h"
 #include "platform/capture.h"
 #include "platform/house_ad_catalogue.h"
 
@@ -35,9 +36,13 @@ protected:
         Platform::PurchaseService::SetCurrent(&store_);
         StartTitle();
         Frames(10);
+        // Each product its own price, as a store lists them.
+        const std::string bigPack = Server::Static::GameSystems::Get(Server::Static::GameSystems::ID::INAPP_ID_BUY_COIN_2);
         for (Platform::Product& p : store_.list) {
             p.isoCurrencyCode = "USD";
-            p.localizedPriceString = p.definition.type == Platform::ProductType::NonConsumable ? "2.99" : "1.99";
+            p.localizedPriceString = p.definition.type == Platform::ProductType::NonConsumable ? "2.99"
+                                     : p.definition.id == bigPack                                ? "4.99"
+                                                                                                  : "1.99";
         }
         WLUser::SetCash(1250);
         WLUser::SetLastPlayTime(Platform::DateTime{2026, 12, 22, 9, 0, 0});
@@ -47,6 +52,10 @@ protected:
 
     template <typename T>
     void Shot(const std::string& name) {
+        // Every picture over the same title: the one of a day whose plays cost
+        // coins, with the coins on top and no banner.
+        if (App::AppCommon* app = App::AppCommon::instance()) app->HideAdBanner();
+        TopHud::Show(0);
         auto* popup = PopupManager::ShowPopup<T>();
         ASSERT_NE(popup, nullptr) << name;
         Frames(24);  // the show animation over
@@ -68,8 +77,16 @@ TEST_F(PopupShots, EveryPopupInFourLanguages) {
     for (const auto& l : languages) {
         SCOPED_TRACE(l.tag);
         App::AppCommon::SetLanguage(l.language);
+        // As the language popup's OK does: the title behind follows.
+        if (App::AppCommon* app = App::AppCommon::instance()) app->RefreshText();
         const std::string tag = std::string("_") + l.tag;
         Shot<PopupCashShop>("cash_shop" + tag);
+        if (auto* shop = PopupManager::GetPopup<PopupCashShop>(); shop && shop->m_Price_1 && shop->m_Price_2) {
+            EXPECT_EQ(shop->m_Price_1->text(), "USD 1.99") << "pack 1 at its own price";
+            EXPECT_EQ(shop->m_Price_2->text(), "USD 4.99");
+        } else {
+            ADD_FAILURE() << "the coin shop's prices";
+        }
         CloseAllPopups();
         Shot<PopupNoAds>("no_ads" + tag);
         CloseAllPopups();

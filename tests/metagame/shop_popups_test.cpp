@@ -85,8 +85,8 @@ TEST_F(ShopPopups, TheAdvertOfferShowsOncePerDayOfTheMonthAndSizesTheShop) {
     PopupCashShop& shop = OpenShop();
     EXPECT_EQ(shop.m_Title->text(), ExtensionMethod::Locale("PHURCHASE_CASH_TITLE"));
     EXPECT_EQ(shop.m_Price_1->text(), "KRW 2,500");
-    EXPECT_EQ(shop.m_Coins_1->text(), "x1000");
-    EXPECT_EQ(shop.m_Coins_2->text(), "x3000");
+    EXPECT_EQ(shop.m_Coins_1->text(), "x1,000");
+    EXPECT_EQ(shop.m_Coins_2->text(), "x3,000");
     EXPECT_TRUE(Shown(shop.m_Item_0));
     EXPECT_TRUE(Shown(shop.m_Item_1));
     EXPECT_TRUE(Shown(shop.m_Item_2));
