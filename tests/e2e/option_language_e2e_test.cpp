@@ -114,8 +114,8 @@ TEST(LanguagePopup, AChoiceSwitchesTheOpenScreensAndLastsAcrossStarts) {
             {"text PopupOption/LanguageRow/OnLanguage/m_Language", "\"Deutsch\""},
             {"text m_DailyBonusLabel", "\"Abholen!\""},
         });
-        // The banner loaded in Korean is asked for again (the shipped ones have no German: English).
-        EXPECT_EQ(BannerTitles("en").count(Text(first, "AdBannerTitle")), 1u) << Text(first, "AdBannerTitle");
+        // The banner loaded in Korean is asked for again, in German.
+        EXPECT_EQ(BannerTitles("de").count(Text(first, "AdBannerTitle")), 1u) << Text(first, "AdBannerTitle");
         // Copied out: the first run's own directory goes with it.
         ASSERT_EQ(first.Quit(), 0);
         std::filesystem::copy(dir, dir + ".kept", std::filesystem::copy_options::recursive);
