@@ -13,6 +13,7 @@
 #include "data/server_static.h"
 #include "data/wl_user.h"
 #include "metagame/title_services.h"
+#include "metagame/title_top_row.h"
 #include "metagame/title_ui_controller_detail.h"
 #include "metagame/top_hud.h"
 #include "platform/frame_clock.h"
@@ -206,6 +207,8 @@ void UIController::Refresh() {
     self->SetPost();
     SetActive(self->m_MsgNew, messageCount && messageCount() > 0);
     if (!App::IapManager::IsInitialized()) SetActive(self->m_NoAds, false);
+    PackTopRow(self->m_SoundOff, {self->m_NoAds, self->node()->FindDescendant("OnClickServerSync"),
+                                  self->node()->FindDescendant("OnOption")});
 }
 
 void UIController::TitleView::ShowTopHud() { TopHud::Show(0); }

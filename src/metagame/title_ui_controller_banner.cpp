@@ -44,7 +44,8 @@ void UIController::KeepClearOfBanner() {
                              : PlacedChild{child, child->anchoredPosition(),
                                            child->WorldRect().center().y >= area.center().y});
         const PlacedChild& p = placed.back();
-        child->SetAnchoredPosition({p.position.x, p.position.y + (p.upperHalf ? -down : up)});
+        // Only the height is the banner's: the top row packs its buttons sideways itself.
+        child->SetAnchoredPosition({child->anchoredPosition().x, p.position.y + (p.upperHalf ? -down : up)});
     }
     placed_ = std::move(placed);
 }
