@@ -85,6 +85,8 @@ public:
     // The back key while a full-screen advert is up closes it (as its close
     // button does); false when there was none.
     virtual bool CloseOnBack() { return false; }
+    // A full-screen advert covers the game: the keys must not reach what lies beneath it.
+    virtual bool FullScreenShown() const { return false; }
     // Where the banner strip is drawn (world units) while it shows, so that a
     // screen can keep its buttons out from under it.
     virtual std::optional<Rect> ShownBannerRect() const { return std::nullopt; }

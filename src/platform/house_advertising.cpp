@@ -218,6 +218,11 @@ bool HouseAdvertising::CloseOnBack() {
     return true;
 }
 
+bool HouseAdvertising::FullScreenShown() const {
+    const AdOverlay* overlay = AdOverlay::IfBuilt();
+    return overlay && overlay->fullShown();
+}
+
 std::optional<Rect> HouseAdvertising::ShownBannerRect() const {
     const AdOverlay* overlay = AdOverlay::IfBuilt();
     return overlay ? overlay->shownBannerRect() : std::nullopt;

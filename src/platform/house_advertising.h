@@ -23,6 +23,7 @@ public:
     bool NetworkReachable() const override { return true; }
     void SetTexts(const AdTexts& texts) override;
     bool CloseOnBack() override;
+    bool FullScreenShown() const override;
     std::optional<Rect> ShownBannerRect() const override;
 
     struct Shared;

@@ -2,6 +2,7 @@
 // Space and Tab move the current word, ? or F1 opens the list of keys.
 #include <string>
 
+#include "platform/advertising.h"
 #include "platform/button.h"
 #include "platform/input.h"
 #include "platform/node.h"
@@ -20,6 +21,8 @@ using Platform::KeyCode;
 } // namespace
 
 void UIController::HandleKeys() {
+    // Letters typed at a full-screen advert would fill the board hidden beneath it.
+    if (Platform::Advertising::Current().FullScreenShown()) return;
     if (KeyboardFocus::TakeHelpKey()) {
         PopupManager::ShowPopup(std::string("PopupShortcuts"));
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/advertising.h"
 #include "platform/button.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -109,6 +110,7 @@ void KeyboardFocus::Move(Node& scope, int step) {
 }
 
 bool KeyboardFocus::TakeHelpKey() {
+    if (Platform::Advertising::Current().FullScreenShown()) return false;
     const bool f1 = Input::TakeKeyDown(KeyCode::F1);
     const bool question = Input::TakeKeyDown(KeyCode::Question);
     // Layouts where ? is not Shift+/ still type it.
@@ -116,6 +118,8 @@ bool KeyboardFocus::TakeHelpKey() {
 }
 
 bool KeyboardFocus::Handle(Node& scope, Platform::Button* defaultButton) {
+    // Return under a full-screen advert would press a button the player cannot see.
+    if (Platform::Advertising::Current().FullScreenShown()) return false;
     FocusState& state = State();
     if (state.scope.get() != &scope) Clear();
     // A ringed button that went away (hidden, made inert) leaves no ring behind.

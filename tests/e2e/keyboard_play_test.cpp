@@ -193,5 +193,42 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
     EXPECT_EQ(app.Quit(), 0);
 }
 
+// The third play of a day opens with a full-screen advert over the stage: the
+// keys are the advert's (the back key closes it), nothing beneath it moves.
+TEST(KeyboardPlay, KeysAtAFullScreenAdvertReachNothingBeneathIt) {
+    const std::vector<char> letters = ReadLetters("season1_9x9_1");
+    ASSERT_FALSE(letters.empty());
+    DriverProcess app({"--language", "en"});
+    ASSERT_TRUE(app.running());
+    ASSERT_EQ(app.Ask("wait 1"), "ok");
+    ASSERT_EQ(app.Ask("pref set Wordlace.TodayPlayCount int 2"), "ok");
+    ASSERT_EQ(app.Ask("pref set Wordlace.PlayCount int 2"), "ok");
+    ASSERT_EQ(app.Ask("tap OnPlay"), "ok");
+    ASSERT_EQ(app.Ask("wait 1"), "ok");
+    ASSERT_EQ(app.Ask("active m_9x9"), "true");
+    ASSERT_EQ(app.Ask("active AdFull"), "true") << "the third play's advert";
+
+    const std::vector<int> word = ReadOpenCells(app, "m_9x9");
+    ASSERT_FALSE(word.empty());
+    for (int cell : word) {
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letters[static_cast<size_t>(cell)])));
+        ASSERT_EQ(app.Ask(std::string("key ") + letter), "ok");
+    }
+    for (const char* key : {"tab", "space", "right", "f1", "return"}) ASSERT_EQ(app.Ask(std::string("key ") + key), "ok");
+    ASSERT_EQ(app.Ask("wait 0.5"), "ok");
+    EXPECT_EQ(ReadOpenCells(app, "m_9x9"), word) << "the letters filled nothing, the keys moved nothing";
+    EXPECT_EQ(app.Ask("active PopupShortcuts"), "false");
+    EXPECT_EQ(app.Ask("active AdFull"), "true");
+
+    ASSERT_EQ(app.Ask("key escape"), "ok");
+    ASSERT_EQ(app.Ask("wait 0.5"), "ok");
+    EXPECT_EQ(app.Ask("active AdFull"), "false") << "the back key closes the advert";
+    EXPECT_EQ(app.Ask("active PopupStageClear"), "false");
+    const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(letters[static_cast<size_t>(word.front())])));
+    ASSERT_EQ(app.Ask(std::string("key ") + first), "ok");
+    EXPECT_EQ(ReadOpenCells(app, "m_9x9").size(), word.size() - 1) << "then the keys play again";
+    EXPECT_EQ(app.Quit(), 0);
+}
+
 } // namespace
 } // namespace E2E
