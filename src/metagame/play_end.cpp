@@ -71,6 +71,7 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
     self->_missionReward = 0;
     self->_clearReward = ExtensionMethod::IntValue(GameSystems::Get(GameSystems::ID::PLAY_REWARD));
     const int solveSeconds = SolveSeconds(self->_stageStartTime);
+    bool showAd = false;
     {
         // The stage end is stored whole or not at all: a kill part way must not keep
         // the progress and lose the coins it earned.
@@ -85,7 +86,7 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
             Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
         }
         const bool paced = slot > 1 && !WLUser::IsShowRewardVideo() && WLUser::PlayCount() > 2;
-        if ((isMissionComplete && slot > 1) || paced) ShowAdOnGameClear();
+        showAd = (isMissionComplete && slot > 1) || paced;
         WLUser::SetPlayCount(WLUser::PlayCount() + 1);
         WLUser::SetTodayPlayCount(WLUser::TodayPlayCount() + 1);
         WLUser::SetLastPlayTime(Platform::LocalClock::Now());
@@ -93,7 +94,12 @@ void UIController::OnPlayEnd(bool isMissionComplete) {
     }
     if (IsSlot(slot)) App::AppCommon::Social_PostLeaderboard(WLUser::StageName, solveSeconds);
     self->CancelInvoke(kDestroyScreenShot);
-    self->StartRoutine(self->Co_ScreenShot([self] { self->ShowClearPopups(); }));
+    // The advert is drawn in the game's own window: it opens once the board is
+    // captured, or the clear popup would show (and share) the advert.
+    self->StartRoutine(self->Co_ScreenShot([self, showAd] {
+        if (showAd) ShowAdOnGameClear();
+        self->ShowClearPopups();
+    }));
 }
 
 void UIController::ShowClearPopups() {
@@ -126,8 +132,8 @@ void UIController::OnRePlayEnd(bool isMissionComplete) {
     } else {
         Debug::LogError("[MetaGame.UIController.OnPlayEnd()] CRITICAL_ERROR");
     }
-    if (missionTaken) ShowAdOnGameClear();
     self->StartRoutine(self->Co_ScreenShot([self, missionTaken, missionReward] {
+        if (missionTaken) ShowAdOnGameClear();
         self->ShowReplayPopups(missionTaken ? missionReward : -1);
     }));
 }

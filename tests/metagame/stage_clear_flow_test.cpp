@@ -162,6 +162,34 @@ TEST_F(StageClear, ReplayWinsTheMissionOnceAndMovesNoProgress) {
     EXPECT_EQ(uploads_.writes.size(), 1u);
 }
 
+// The house interstitial is drawn in the game's own window: asked for before
+// the board's picture, it would be the picture the clear popup shows and shares.
+TEST_F(StageClear, TheInterstitialOpensOnlyOnceTheBoardIsCaptured) {
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "replay" : "daily play");
+        PlayedToday(2, 2);
+        WLUser::SetLastPlayStep_2(4);
+        if (replay) {
+            UIController::RePlayIngame(1);
+        } else {
+            UIController::PlayIngame();
+        }
+        Title().screenShot.reset();
+        const size_t before = LinesContaining(kInterstitial);
+        if (replay) {
+            UIController::OnRePlayEnd(true);
+        } else {
+            UIController::OnPlayEnd(true);
+        }
+        EXPECT_EQ(LinesContaining(kInterstitial), before) << "no advert over the board before its picture";
+        EXPECT_EQ(Title().screenShot, nullptr);
+        Frames(2);
+        EXPECT_NE(Title().screenShot, nullptr);
+        EXPECT_EQ(LinesContaining(kInterstitial), before + 1) << "the won mission's advert, after the picture";
+        CloseAllPopups();
+    }
+}
+
 struct FifthCase {
     const char* name;
     int step1;
