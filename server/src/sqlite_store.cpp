@@ -2,30 +2,26 @@
 // log when it returns: with synchronous=NORMAL it is then in the system's
 // cache, so it survives the server being killed but not a power loss; with
 // FULL it is on disk. Writes go through one connection, committed in groups
-// (each request in its own savepoint), so concurrent writers share a commit
-// and its sync; checkpoints run off the writers' path. Reads use a pool of
-// read-only connections and never wait for the writer.
+// (each request in its own savepoint; commit_queue.h), so concurrent writers
+// share a commit and its sync; checkpoints run off the writers' path. Reads
+// use a pool of read-only connections and never wait for the writer.
 #include "storage.h"
 
+#include "commit_queue.h"
 #include "connection_pool.h"
 #include "log.h"
 
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <sqlite3.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <mutex>
-#include <span>
 #include <thread>
 #include <unordered_map>
 
@@ -585,16 +581,9 @@ public:
         // Replaces SQLite's own checkpoint on the committing thread.
         sqlite3_wal_hook(writer_->Handle(), &SqliteStore::OnCommit, this);
         checkpointThread_ = std::thread([this] { CheckpointLoop(); });
-        writerThread_ = std::thread([this] { WriterLoop(); });
     }
 
     ~SqliteStore() override {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        writerWake_.notify_one();
-        writerThread_.join();
         {
             std::lock_guard lock(checkpointMutex_);
             checkpointStopping_ = true;
@@ -622,106 +611,26 @@ public:
         }
     }
 
-    // A write that finds nothing committing or queued commits on its own
-    // thread, with no hand-over. Otherwise it queues for the writer thread,
-    // which commits all that has queued in one transaction per round.
     void Write(const std::vector<std::string>&, const TxnWork& work) override {
-        Job job;
+        CommitQueue::Job job;
         job.work = &work;
-        bool alone = false;
-        std::uint32_t round = 0;
-        {
-            std::lock_guard lock(mutex_);
-            alone = !committing_ && queue_.empty();
-            if (alone) {
-                committing_ = true;
-            } else {
-                queue_.push_back(&job);
-                round = taken_ + 1; // the writer takes the whole queue at once
-            }
-        }
-        if (alone) {
-            Job* const batch[] = {&job};
-            Commit(batch);
-            bool queued = false;
-            {
-                std::lock_guard lock(mutex_);
-                committing_ = false;
-                queued = !queue_.empty();
-            }
-            if (queued) {
-                writerWake_.notify_one();
-            }
-        } else {
-            writerWake_.notify_one();
-            AwaitRound(round);
-        }
+        commits_.Submit(job);
         if (job.error) {
             std::rethrow_exception(job.error);
         }
     }
 
 private:
-    struct Job {
-        const TxnWork* work = nullptr;
-        std::exception_ptr error;
-    };
+    using Job = CommitQueue::Job;
 
-    // The writer numbers its rounds; a queued job belongs to the round after
-    // the last one taken. It sleeps on the futex word ("bell") of its round's
-    // parity until that round is finished, so one wake-up call frees a whole
-    // round and leaves the next round's jobs, on the other bell, asleep.
-    static_assert(std::atomic<std::uint32_t>::is_always_lock_free && sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
-
-    void AwaitRound(std::uint32_t round) {
-        std::atomic<std::uint32_t>& bell = bells_[round % 2];
-        while (true) {
-            const std::uint32_t rung = bell.load(std::memory_order_acquire);
-            if (static_cast<std::int32_t>(finished_.load(std::memory_order_acquire) - round) >= 0) {
-                return;
-            }
-            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&bell), FUTEX_WAIT_PRIVATE, rung, nullptr, nullptr, 0);
-        }
-    }
-
-    void FinishRound(std::uint32_t round) {
-        // The jobs may be gone once this is seen; nothing touches them after.
-        finished_.store(round, std::memory_order_release);
-        std::atomic<std::uint32_t>& bell = bells_[round % 2];
-        bell.fetch_add(1, std::memory_order_release);
-        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&bell), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-    }
-
-    // One thread keeps the writing connection warm in its caches while
-    // writes keep coming.
-    void WriterLoop() {
-        std::vector<Job*> batch;
-        std::unique_lock lock(mutex_);
-        while (true) {
-            writerWake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && !committing_); });
-            if (queue_.empty()) {
-                return; // stopping
-            }
-            batch.clear();
-            batch.swap(queue_);
-            const std::uint32_t round = ++taken_;
-            committing_ = true;
-            lock.unlock();
-            Commit(batch);
-            FinishRound(round);
-            lock.lock();
-            committing_ = false;
-        }
-    }
-
-    void Commit(std::span<Job* const> batch) {
+    void Commit(CommitQueue::Batch batch) {
         if (checkpointCatchUp_.exchange(false)) {
             Checkpoint(*writer_);
         }
         CommitBatch(batch);
     }
 
-    void CommitBatch(std::span<Job* const> batch) {
+    void CommitBatch(CommitQueue::Batch batch) {
         SqliteTxn txn(*writer_);
         try {
             writer_->Run("BEGIN IMMEDIATE");
@@ -809,15 +718,7 @@ private:
     ConnectionPool<Connection> readers_;
     std::unique_ptr<Connection> writer_;
 
-    std::mutex mutex_;
-    std::condition_variable writerWake_;
-    std::vector<Job*> queue_;
-    std::uint32_t taken_ = 0; // the last round the writer took
-    bool committing_ = false; // the writer connection is in use
-    bool stopping_ = false;
-    std::atomic<std::uint32_t> finished_{0}; // the last round committed
-    std::array<std::atomic<std::uint32_t>, 2> bells_{};
-    std::thread writerThread_;
+    CommitQueue commits_{[this](CommitQueue::Batch batch) { Commit(batch); }};
 
     std::unique_ptr<Connection> checkpointer_;
     std::thread checkpointThread_;
