@@ -87,8 +87,10 @@ void CommitQueue::Lead(Batch batch) {
 // Only the first job of the queue waits here, so at most one thread watches.
 void CommitQueue::AwaitConnection() {
     const auto until = std::chrono::steady_clock::now() + kWatch;
+    unsigned spins = 0;
     while (busy_.load(std::memory_order_acquire)) {
-        if (std::chrono::steady_clock::now() < until) {
+        // The clock is read now and then only: it costs more than a look.
+        if (++spins % 32 != 0 || std::chrono::steady_clock::now() < until) {
             CpuRelax();
             continue;
         }
