@@ -9,6 +9,7 @@
 #include "data/extension_method.h"
 #include "data/keyed_settings.h"
 #include "data/wl_user.h"
+#include "platform/advertising.h"
 #include "platform/app_control.h"
 #include "platform/button.h"
 #include "platform/frame_clock.h"
@@ -522,10 +523,16 @@ Platform::Routine UIController::Co_MissionTimer(std::function<void()> callback) 
     // Measured from the start on the game clock, so 3,600 frames of 1/60 s are exactly 60 s.
     const double startedAt = Platform::Time::time();
     const double limit = _missionTimeLeft;
+    // A full-screen advert (the one a third play opens with) hides the board: its time is not the player's.
+    double covered = 0;
+    double lastFrame = startedAt;
     while (_missionTimeLeft > 0) {
         if (m_MissionTimer) m_MissionTimer->SetText(FormatCountDown(_missionTimeLeft));
         co_await Platform::NextFrame{};
-        const double left = limit - (Platform::Time::time() - startedAt);
+        const double now = Platform::Time::time();
+        if (Platform::Advertising::Current().FullScreenShown()) covered += now - lastFrame;
+        lastFrame = now;
+        const double left = limit - (now - startedAt - covered);
         _missionTimeLeft = left > 1e-6 ? static_cast<float>(left) : 0;
     }
     missionRunning_ = false;

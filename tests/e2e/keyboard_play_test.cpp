@@ -193,12 +193,8 @@ TEST(KeyboardPlay, TheFirstStageStartedWithReturnSolvedByKeysAndItsPopupsConfirm
     EXPECT_EQ(app.Quit(), 0);
 }
 
-// The third play of a day opens with a full-screen advert over the stage: the
-// keys are the advert's (the back key closes it), nothing beneath it moves.
-TEST(KeyboardPlay, KeysAtAFullScreenAdvertReachNothingBeneathIt) {
-    const std::vector<char> letters = ReadLetters("season1_9x9_1");
-    ASSERT_FALSE(letters.empty());
-    DriverProcess app({"--language", "en"});
+// The third play of a day (its 9x9 stage) opens with a full-screen advert over the stage.
+void StartThirdPlayUnderItsAdvert(DriverProcess& app) {
     ASSERT_TRUE(app.running());
     ASSERT_EQ(app.Ask("wait 1"), "ok");
     ASSERT_EQ(app.Ask("pref set Wordlace.TodayPlayCount int 2"), "ok");
@@ -207,6 +203,14 @@ TEST(KeyboardPlay, KeysAtAFullScreenAdvertReachNothingBeneathIt) {
     ASSERT_EQ(app.Ask("wait 1"), "ok");
     ASSERT_EQ(app.Ask("active m_9x9"), "true");
     ASSERT_EQ(app.Ask("active AdFull"), "true") << "the third play's advert";
+}
+
+// The keys are the advert's (the back key closes it): nothing beneath it moves.
+TEST(KeyboardPlay, KeysAtAFullScreenAdvertReachNothingBeneathIt) {
+    const std::vector<char> letters = ReadLetters("season1_9x9_1");
+    ASSERT_FALSE(letters.empty());
+    DriverProcess app({"--language", "en"});
+    ASSERT_NO_FATAL_FAILURE(StartThirdPlayUnderItsAdvert(app));
 
     const std::vector<int> word = ReadOpenCells(app, "m_9x9");
     ASSERT_FALSE(word.empty());
@@ -227,6 +231,20 @@ TEST(KeyboardPlay, KeysAtAFullScreenAdvertReachNothingBeneathIt) {
     const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(letters[static_cast<size_t>(word.front())])));
     ASSERT_EQ(app.Ask(std::string("key ") + first), "ok");
     EXPECT_EQ(ReadOpenCells(app, "m_9x9").size(), word.size() - 1) << "then the keys play again";
+    EXPECT_EQ(app.Quit(), 0);
+}
+
+// The advert hides the board: the mission's count-down waits for it, then goes on.
+TEST(KeyboardPlay, TheMissionCountDownWaitsWhileAFullScreenAdvertCoversTheStage) {
+    DriverProcess app({"--language", "en"});
+    ASSERT_NO_FATAL_FAILURE(StartThirdPlayUnderItsAdvert(app));
+    const std::string atAdvert = app.Ask("text m_MissionTimer");
+    ASSERT_EQ(app.Ask("wait 5"), "ok");
+    EXPECT_EQ(app.Ask("text m_MissionTimer"), atAdvert) << "five seconds of advert cost no mission time";
+    ASSERT_EQ(app.Ask("key escape"), "ok");
+    ASSERT_EQ(app.Ask("wait 3"), "ok");
+    EXPECT_EQ(app.Ask("active AdFull"), "false");
+    EXPECT_NE(app.Ask("text m_MissionTimer"), atAdvert) << "with the advert gone the count-down runs";
     EXPECT_EQ(app.Quit(), 0);
 }
 
