@@ -104,7 +104,7 @@ TEST_F(StreakTest, AStageEndKeepsItsSolveTimeAndTheClearPopupShowsTheStreak) {
     App::AppCommon::SetLanguage(App::AppCommon::ELanguage::En);
     clear->node()->SetActive(false);
     clear->node()->SetActive(true);
-    EXPECT_EQ(clear->m_Streak->text(), "streak 2");
+    EXPECT_EQ(clear->m_Streak->text(), "Streak 2");
 }
 
 TEST_F(StreakTest, TheStatisticsPopupShowsEveryGridSize) {
