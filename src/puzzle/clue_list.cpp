@@ -82,6 +82,7 @@ void ClueList::Wire(Side& side) {
 void ClueList::Update() {
     const float width = UIController::IsIngamePlaying() ? PanelWidth() : 0;
     const bool shown = width > 0;
+    PopupManager::SetDimBesideTheGame(shown);
     for (Platform::Node* part : {across_.panel, down_.panel, m_Backdrop}) {
         if (part && part->activeSelf() != shown) part->SetActive(shown);
     }

@@ -4,14 +4,29 @@
 
 #include "platform/logger.h"
 #include "platform/node.h"
+#include "platform/scene.h"
+#include "platform/screen.h"
 #include "ui/keyboard_focus.h"
 #include "ui/popup_alert.h"
 #include "ui/popup_confirm.h"
 #include "ui/sound_manager.h"
 
+namespace {
+
+// Past the game's own area by this much in each direction (world units): the whole window.
+Platform::Vector2 BeyondTheGame() {
+    const float scale = Platform::Screen::canvasScale();
+    if (scale <= 0) return {0, 0};
+    return {std::max(0.0f, static_cast<float>(Platform::Screen::width()) / scale - Platform::Scene::kDesignWidth),
+            std::max(0.0f, static_cast<float>(Platform::Screen::height()) / scale - Platform::Scene::kDesignHeight)};
+}
+
+} // namespace
+
 PopupManager::PopupManager(Platform::SceneBinder& binder) {
     BIND_FIELD(binder, m_Blocker);
     singleton = this;
+    dimBesideTheGame_ = false;
 }
 
 PopupManager::~PopupManager() {
@@ -94,6 +109,7 @@ Popup* PopupManager::FindPopup(std::string_view name) {
 }
 
 void PopupManager::Update() {
+    if (m_Blocker && m_Blocker->activeSelf()) SizeBlocker();
     Popup* top = GetCurrentPopup();
     if (!top || top->closing() || !top->node()->activeInHierarchy()) return;
     KeyboardFocus::Handle(*top->node(), top->DefaultButton());
@@ -115,8 +131,15 @@ void PopupManager::RefreshBlocker() {
     }
     m_Blocker->SetActive(front != nullptr);
     if (!front) return;
+    SizeBlocker();
     const int target = front->GetSiblingIndex();
     m_Blocker->SetSiblingIndex(m_Blocker->GetSiblingIndex() < target ? target - 1 : target);
+}
+
+void PopupManager::SizeBlocker() {
+    // Otherwise the bars beside the game stay as they are (black).
+    const Platform::Vector2 size = dimBesideTheGame_ ? BeyondTheGame() : Platform::Vector2{0, 0};
+    if (m_Blocker->sizeDelta() != size) m_Blocker->SetSizeDelta(size);
 }
 
 void RegisterPopupControllers() {

@@ -53,6 +53,9 @@ public:
     static int GetPopupCount();
     // The popup on top, shown and not closing, has a text field taking the typing.
     static bool TextFieldFocused();
+    // While something is shown beside the game (a wide window's clue lists) the
+    // dimming behind a popup reaches over the whole window, not the game alone.
+    static void SetDimBesideTheGame(bool on) { dimBesideTheGame_ = on; }
 
     // Puts the blocker right behind the front-most visible popup, or hides it.
     void RefreshBlocker();
@@ -65,6 +68,10 @@ protected:
 private:
     void FillPopupList();
     int IndexOf(std::string_view name);
+    // The blocker's reach: the game's area, or the whole window (SetDimBesideTheGame).
+    void SizeBlocker();
+
+    static inline bool dimBesideTheGame_ = false;
 };
 
 // Registers a popup kind's controller under its class name ("PopupAlert").

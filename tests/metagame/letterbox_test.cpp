@@ -7,6 +7,9 @@
 
 #include "metagame/title_test_support.h"
 #include "platform/capture.h"
+#include "platform/scene.h"
+#include "puzzle/ingame_ui_controller.h"
+#include "ui/popup_alert.h"
 
 namespace TitleTest {
 namespace {
@@ -59,6 +62,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowCase{"wide", 1000, 1280, {{0, 0, 138, 1280}, {862, 0, 138, 1280}}},
                       WindowCase{"tall", 720, 1600, {{0, 0, 720, 158}, {0, 1442, 720, 158}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a window wide enough for the clue lists, a popup dims them with the game:
+// the dimming covers the whole window, the lists included; on the title (no
+// lists, black bars) it stays the game's size.
+TEST_F(TitleFixture, APopupDimsTheClueListsBesideTheGame) {
+    UseScreen(1600, 1000);
+    StartTitle();
+    auto covers = [](const Platform::Node* blocker, const char* name) {
+        const Platform::Node* panel = Named(name);
+        if (!panel || !panel->activeInHierarchy()) return false;
+        const Platform::Rect dim = blocker->WorldRect(), r = panel->WorldRect();
+        return dim.Contains({r.x, r.y}) && dim.Contains(r.max());
+    };
+    UIController::PlayIngame();
+    Frames(60);
+    ASSERT_TRUE(Active("m_AcrossPanel"));
+    InGame::UIController::singleton->OnExit();
+    Frames(30);
+    const Platform::Node* blocker = PopupManager::singleton->m_Blocker;
+    ASSERT_TRUE(blocker->activeInHierarchy());
+    EXPECT_TRUE(covers(blocker, "m_AcrossPanel"));
+    EXPECT_TRUE(covers(blocker, "m_DownPanel"));
+
+    CloseAllPopups();
+    UIController::ShowTitle();
+    Frames(5);
+    PopupManager::ShowPopup<PopupAlert>();
+    Frames(30);
+    EXPECT_FALSE(Active("m_AcrossPanel"));
+    EXPECT_LE(blocker->WorldRect().width, Platform::Scene::kDesignWidth + 0.5f) << "the title's bars stay black";
+}
 
 } // namespace
 } // namespace TitleTest
