@@ -199,7 +199,8 @@ void SeasonCheck::CheckFile(const std::string& name, const std::string& text) {
     std::unordered_set<std::string> answers, levelClues;
     const int seriesKey = series ? series->first : grid->n;
     SeriesFigures& figures = figures_[seriesKey];
-    const levelkit::ClueRules rules{lists_.blocklist, lists_.sensitive, lists_.wordnet ? &lists_.wordnet->baseForms : nullptr};
+    const levelkit::ClueRules rules{lists_.blocklist, lists_.sensitive, lists_.wordnet ? &lists_.wordnet->baseForms : nullptr,
+                                    lists_.words};
     const levelkit::ClueRules plainRules{lists_.blocklist, nullptr, rules.baseForms};
     for (size_t i = 0; numbersMatch && i < slotOrder.size(); ++i) {
         const std::string answer = levelkit::SlotText(*grid, *slotOrder[i]);

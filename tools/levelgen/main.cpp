@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     const auto bank = levelkit::ClueBank::Load(bankFiles);
     for (const auto& fault : bank.faults) std::fprintf(stderr, "levelgen: bank: %s\n", fault.c_str());
 
-    const levelkit::ClueRules rules{*blocklist, &*sensitive, &wordnet->baseForms};
+    const levelkit::ClueRules rules{*blocklist, &*sensitive, &wordnet->baseForms, &*extra};
     const auto lexicon = levelgen::Lexicon::Build(bank, *familiar, *extra, rules, 3, 10);
     size_t clueCount = 0;
     for (const auto& word : lexicon.words) clueCount += word.clues.size();

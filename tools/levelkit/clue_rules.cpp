@@ -75,6 +75,8 @@ std::optional<std::string> ClueFault(std::string_view clue, std::string_view ans
                 return "sensitive word \"" + word + "\" (" + *topic + ")";
         }
         if (SharesStem(answer, word, rules.baseForms)) return "gives the answer away with \"" + word + "\"";
+        if (rules.words && HidesInCompound(answer, word, *rules.words, rules.baseForms))
+            return "gives the answer away in the compound \"" + word + "\"";
     }
     return std::nullopt;
 }

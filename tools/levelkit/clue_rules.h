@@ -34,12 +34,15 @@ private:
     std::unordered_set<std::string> words_;
 };
 
-// The lists a clue and an answer are judged against; sensitive and baseForms
-// may be missing (then those rules are not applied).
+// The lists a clue and an answer are judged against; sensitive, baseForms and
+// words may be missing (then those rules are not applied).
 struct ClueRules {
     const Blocklist& blocklist;
     const SensitiveWords* sensitive = nullptr;
     const BaseForms* baseForms = nullptr;
+    // The words a compound's parts are looked up in (a clue word hiding the
+    // answer beside another word).
+    const std::unordered_set<std::string>* words = nullptr;
 };
 
 // The lower-cased runs of letters a-z in a text.

@@ -48,6 +48,46 @@ constexpr std::array kSuffixes = {"ically", "ations", "nesses", "ation", "ments"
                                   "ant",    "ent",    "ate",    "ary",   "ery",   "ion",   "ly",    "al",   "ic",   "y",
                                   "e"};
 
+// Word-like affixes: a split that leaves one of these is word-building, not
+// two words put together.
+constexpr std::array kAffixWords = {"age", "ant", "ate", "con", "dis", "ent", "ery", "ess", "ion", "ism", "ist",
+                                    "ity", "ive", "ous", "per", "pre", "pro", "sub", "ure"};
+
+bool IsAffixWord(std::string_view part) {
+    return std::find(kAffixWords.begin(), kAffixWords.end(), part) != kAffixWords.end();
+}
+
+constexpr size_t kMinPart = 3;
+
+// The forms a compound is judged in: the word's own bases when it is an
+// inflection of a listed word ("handled" is "handle", never "hand" + "led"),
+// else the word itself.
+// Of two listed bases where one begins the other, the longer is meant:
+// "cared" is "care", not "car".
+std::vector<std::string> ListedBases(std::string_view word, const std::unordered_set<std::string>& words,
+                                     const BaseForms* baseForms) {
+    std::vector<std::string> bases;
+    const bool doubleS = EndsWith(word, "ss");  // "mess" is no plural of "mes"
+    for (auto& candidate : BaseCandidates(word, baseForms)) {
+        if (candidate != word && candidate.size() >= kMinPart && words.count(candidate) &&
+            !(doubleS && candidate.size() + 1 == word.size()))
+            bases.push_back(std::move(candidate));
+    }
+    std::erase_if(bases, [&](const std::string& base) {
+        return std::any_of(bases.begin(), bases.end(), [&](const std::string& other) {
+            return other.size() > base.size() && other.compare(0, base.size(), base) == 0;
+        });
+    });
+    return bases;
+}
+
+std::vector<std::string> ListedForms(std::string_view word, const std::unordered_set<std::string>& words,
+                                     const BaseForms* baseForms) {
+    auto bases = ListedBases(word, words, baseForms);
+    if (bases.empty()) bases.emplace_back(word);
+    return bases;
+}
+
 } // namespace
 
 std::string Stem(std::string_view word) {
@@ -121,6 +161,25 @@ bool SharesStem(std::string_view answer, std::string_view word, const BaseForms*
             for (const auto& base : found->second) {
                 if (related(base, other)) return true;
             }
+        }
+    }
+    return false;
+}
+
+bool HidesInCompound(std::string_view answer, std::string_view word, const std::unordered_set<std::string>& words,
+                     const BaseForms* baseForms) {
+    std::vector<std::string> parts = ListedBases(answer, words, baseForms);
+    parts.emplace_back(answer);
+    auto isWord = [&](std::string_view rest) {
+        return rest.size() >= kMinPart && !IsAffixWord(rest) && words.count(std::string(rest)) != 0;
+    };
+    for (const auto& form : ListedForms(word, words, baseForms)) {
+        const std::string_view whole = form;
+        for (const auto& part : parts) {
+            if (part.size() < kMinPart || part.size() >= whole.size() || IsAffixWord(part)) continue;
+            if (whole.substr(0, part.size()) == part && isWord(whole.substr(part.size()))) return true;
+            if (whole.substr(whole.size() - part.size()) == part && isWord(whole.substr(0, whole.size() - part.size())))
+                return true;
         }
     }
     return false;

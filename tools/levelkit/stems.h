@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace levelkit {
@@ -25,5 +26,12 @@ std::vector<std::string> BaseCandidates(std::string_view word, const BaseForms* 
 // other's stem (kilogram / gram), or a long shared beginning (democracy /
 // democratic); irregular forms are compared through their bases.
 bool SharesStem(std::string_view answer, std::string_view word, const BaseForms* baseForms = nullptr);
+
+// True when a clue word is a compound that starts or ends with the answer
+// (or its base form) and the rest is itself a word of three letters or more:
+// "suitcase" for SUIT, "necktie" for TIE, "babysat" for SAT. Splits at a
+// bare affix ("mess-age", "pass-ion", "pro-portion") are not compounds.
+bool HidesInCompound(std::string_view answer, std::string_view word, const std::unordered_set<std::string>& words,
+                     const BaseForms* baseForms = nullptr);
 
 } // namespace levelkit
