@@ -28,6 +28,8 @@ constexpr int kStrictAttempts = 240;  // before the series' recent words and old
 constexpr int kRestStages = 12;  // stages before a series repeats an answer, where it can
 constexpr long kFillSteps = 6000;
 constexpr int kSpareClues = 6;  // unused clues below this count against a word
+constexpr int kLevelChoices = 3;  // finished levels the last stage chooses from
+constexpr int kChoiceBatches = 4;  // batches searched for them after the first
 
 } // namespace
 
@@ -42,7 +44,7 @@ SeriesShape Series::ShapeAt(double progress) const {
 std::vector<Series> SeasonSeries() {
     //       size   n min max  density     checked words  line 3s   last: max  density    floor
     return {
-        {5, SeriesShape{5, 3, 5, 0.60, 0.92, 0.95, 9, 12, 1, 6}, 5, 0.60, 0.92, 0.85},
+        {5, SeriesShape{5, 3, 5, 0.60, 0.92, 0.95, 9, 12, 1, 6}, 5, 0.84, 0.92, 0.85},
         {7, SeriesShape{7, 3, 6, 0.55, 0.70, 0.85, 10, 14, 2, 6}, 7, 0.56, 0.72, 0.75},
         {9, SeriesShape{9, 3, 7, 0.55, 0.62, 0.70, 11, 17, 2, 0}, 9, 0.55, 0.66, 0.62},
         {10, SeriesShape{10, 3, 8, 0.55, 0.60, 0.70, 12, 18, 2, 0}, 10, 0.55, 0.64, 0.62},
@@ -106,8 +108,8 @@ Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed, bool fre
     return choice;
 }
 
-std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize,
-                                                     int stage, bool relaxed) {
+std::optional<std::vector<size_t>> Season::PickClues(const std::vector<int>& ids, double targetLevel, int seriesSize,
+                                                     int stage, bool relaxed) const {
     std::vector<size_t> picks;
     std::unordered_set<std::string> taken;
     for (int id : ids) {
@@ -133,6 +135,10 @@ std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids
         taken.insert(keys[best]);
         picks.push_back(best);
     }
+    return picks;
+}
+
+void Season::RecordClues(const std::vector<int>& ids, const std::vector<size_t>& picks, int seriesSize, int stage) {
     for (size_t s = 0; s < ids.size(); ++s) {
         const std::string& key = clueKeys_[static_cast<size_t>(ids[s])][picks[s]];
         auto [entry, fresh] = usedClues_.emplace(key, ClueUse{ids[s], 0, {}});
@@ -142,7 +148,6 @@ std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids
         entry->second.series |= 1u << seriesSize;
         entry->second.lastStage[static_cast<size_t>(seriesSize)] = stage;
     }
-    return picks;
 }
 
 std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stages) {
@@ -163,6 +168,23 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
     std::vector<Outcome> outcomes(kBatch);
     Choice choice;
     bool relaxed = false, freshOnly = false;
+    // Later stages look at more finished levels and keep the one with the
+    // longest answers: a preference, never a reason to fail (the search stops
+    // looking a few batches after the first level it could make).
+    const int wanted = 1 + static_cast<int>(std::lround(progress * (kLevelChoices - 1)));
+    struct Candidate {
+        Outcome outcome;
+        std::vector<size_t> picks;
+        double length = 0;
+    };
+    std::vector<Candidate> candidates;
+    int batchesSinceFirst = 0;
+    auto best = [&]() -> Level {
+        const auto chosen = std::max_element(candidates.begin(), candidates.end(),
+                                             [](const Candidate& a, const Candidate& b) { return a.length < b.length; });
+        RecordClues(*chosen->outcome.ids, chosen->picks, series.size, stage);
+        return Build(series, stage, *chosen->outcome.pattern, chosen->outcome.slots, *chosen->outcome.ids, chosen->picks);
+    };
     for (int first = 1; first <= kAttempts; first += kBatch) {
         // First only words with a clue never printed, so no clue text comes
         // twice in the season where it can be helped; words the series had
@@ -177,6 +199,10 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
         const size_t at = static_cast<size_t>(series.size);
         shape.minChecked = relax ? std::max(series.checkedFloor, series.first.minChecked * (levels_[at] + 1) - checkedSum_[at])
                                  : series.first.minChecked;
+        // Harder stages lean towards longer answers, until the level is hard
+        // to make at all.
+        shape.lengthBias = relax ? 0.0 : progress;
+        if (relax) shape.minDensity = std::min(shape.minDensity, series.first.minDensity);
         std::atomic<int> next{0};
         auto work = [&] {
             for (int k; (k = next++) < kBatch;) {
@@ -213,14 +239,18 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
                 ++misses_.lookAlikes;
                 continue;
             }
-            auto picks = TakeClues(*out.ids, targetLevel, series.size, stage, relaxed);
+            auto picks = PickClues(*out.ids, targetLevel, series.size, stage, relaxed);
             if (!picks) {
                 ++misses_.clueClashes;
                 continue;
             }
-            return Build(series, stage, *out.pattern, out.slots, *out.ids, *picks);
+            const double length = levelgen::MeanWordLength(*out.pattern);
+            candidates.push_back(Candidate{std::move(out), std::move(*picks), length});
+            if (static_cast<int>(candidates.size()) >= wanted) return best();
         }
+        if (!candidates.empty() && ++batchesSinceFirst >= kChoiceBatches) return best();
     }
+    if (!candidates.empty()) return best();
     return std::nullopt;
 }
 
