@@ -165,15 +165,17 @@ std::optional<levelkit::Grid> MakePattern(const SeriesShape& shape, Rng& rng) {
         }
     }
     if (cost > 0) return std::nullopt;
-    // Later stages: keep moving blocks while the pattern stays valid and its
-    // words do not get shorter, so harder levels have longer answers. Only a
-    // preference: the first valid pattern is always there to fall back on.
-    const int lengthSteps = static_cast<int>(std::lround(kLengthSteps * std::clamp(shape.lengthBias, 0.0, 1.0)));
-    double length = MeanWordLength(grid);
+    // Keep moving blocks while the pattern stays valid and its words do not
+    // get shorter (later stages) or longer (early ones). Only a preference:
+    // every pattern on the way is valid.
+    const double bias = std::clamp(shape.lengthBias, -1.0, 1.0);
+    const int lengthSteps = static_cast<int>(std::lround(kLengthSteps * std::abs(bias)));
+    const double sign = bias < 0 ? -1.0 : 1.0;
+    double length = sign * MeanWordLength(grid);
     for (int step = 0; step < lengthSteps; ++step) {
         const int pair = static_cast<int>(rng.Below(static_cast<uint32_t>(pairs)));
         toggle(pair);
-        const double next = PatternCost(grid, shape) == 0 ? MeanWordLength(grid) : -1.0;
+        const double next = PatternCost(grid, shape) == 0 ? sign * MeanWordLength(grid) : -1e9;
         if (next >= length) {
             length = next;
         } else {

@@ -22,8 +22,9 @@ struct SeriesShape {
     int maxWords = 20;
     int minLineLetters = 1;  // letters in every row and every column
     int maxThrees = 2;  // three-letter words: the bank has the fewest of them
-    // 0..1: how hard the search leans towards longer words once the pattern
-    // meets the shape (later stages lean more, for harder levels).
+    // -1..1: how hard the search leans towards shorter (below 0) or longer
+    // words once the pattern meets the shape. Early stages lean short, so the
+    // few clues of the long words are left for the later, harder stages.
     double lengthBias = 0;
 };
 
