@@ -212,6 +212,7 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
         shape.minDensity = hard    ? std::min(base.minDensity, series.first.minDensity)
                            : relax ? std::min(base.minDensity, std::max(series.first.minDensity, base.minDensity - 0.1))
                                    : base.minDensity;
+        shape.maxDensity = hard ? std::min(base.maxDensity, series.first.maxDensity) : base.maxDensity;
         std::atomic<int> next{0};
         auto work = [&] {
             for (int k; (k = next++) < kBatch;) {
