@@ -15,9 +15,6 @@ constexpr int kSplit = 6;
 constexpr int kSearchSteps = 12000;
 constexpr int kLongWord = 6;
 constexpr int kOwnLetterEvery = 3;  // one uncrossed letter per three in a long word
-// Steps spent, at full bias, moving blocks so the words get longer while the
-// pattern keeps meeting every rule.
-constexpr int kLengthSteps = 1500;
 
 int Components(const levelkit::Grid& grid) {
     std::vector<char> seen(grid.cells.size(), 0);
@@ -47,27 +44,6 @@ int Components(const levelkit::Grid& grid) {
 }
 
 } // namespace
-
-double MeanWordLength(const levelkit::Grid& grid) {
-    int words = 0, letters = 0;
-    for (int line = 0; line < grid.n; ++line) {
-        for (int across = 0; across < 2; ++across) {
-            int run = 0;
-            for (int i = 0; i <= grid.n; ++i) {
-                if (i < grid.n && (across ? grid.IsLetter(line, i) : grid.IsLetter(i, line))) {
-                    ++run;
-                    continue;
-                }
-                if (run >= 2) {
-                    ++words;
-                    letters += run;
-                }
-                run = 0;
-            }
-        }
-    }
-    return words ? static_cast<double>(letters) / words : 0.0;
-}
 
 int PatternCost(const levelkit::Grid& grid, const SeriesShape& shape) {
     int cost = 0;
@@ -165,23 +141,6 @@ std::optional<levelkit::Grid> MakePattern(const SeriesShape& shape, Rng& rng) {
         }
     }
     if (cost > 0) return std::nullopt;
-    // Keep moving blocks while the pattern stays valid and its words do not
-    // get shorter (later stages) or longer (early ones). Only a preference:
-    // every pattern on the way is valid.
-    const double bias = std::clamp(shape.lengthBias, -1.0, 1.0);
-    const int lengthSteps = static_cast<int>(std::lround(kLengthSteps * std::abs(bias)));
-    const double sign = bias < 0 ? -1.0 : 1.0;
-    double length = sign * MeanWordLength(grid);
-    for (int step = 0; step < lengthSteps; ++step) {
-        const int pair = static_cast<int>(rng.Below(static_cast<uint32_t>(pairs)));
-        toggle(pair);
-        const double next = PatternCost(grid, shape) == 0 ? sign * MeanWordLength(grid) : -1e9;
-        if (next >= length) {
-            length = next;
-        } else {
-            toggle(pair);
-        }
-    }
     return grid;
 }
 

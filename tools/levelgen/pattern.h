@@ -22,14 +22,7 @@ struct SeriesShape {
     int maxWords = 20;
     int minLineLetters = 1;  // letters in every row and every column
     int maxThrees = 2;  // three-letter words: the bank has the fewest of them
-    // -1..1: how hard the search leans towards shorter (below 0) or longer
-    // words once the pattern meets the shape. Early stages lean short, so the
-    // few clues of the long words are left for the later, harder stages.
-    double lengthBias = 0;
 };
-
-// The mean length of the pattern's words.
-double MeanWordLength(const levelkit::Grid& grid);
 
 // How far a pattern is from the shape; 0 when it meets every rule.
 int PatternCost(const levelkit::Grid& grid, const SeriesShape& shape);

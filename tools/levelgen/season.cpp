@@ -25,12 +25,9 @@ constexpr int kAttempts = 3000;
 constexpr int kBatch = 12;  // attempts made side by side
 constexpr int kFreshAttempts = 96;  // before words whose every clue was printed somewhere come back
 constexpr int kStrictAttempts = 240;  // before the series' recent words and old clues come back
-constexpr int kHardAttempts = 1200;  // before longer words and fuller grids give way entirely
 constexpr int kRestStages = 12;  // stages before a series repeats an answer, where it can
 constexpr long kFillSteps = 6000;
 constexpr int kSpareClues = 6;  // unused clues below this count against a word
-constexpr int kLevelChoices = 5;  // finished levels the first and the last stage choose from
-constexpr int kChoiceBatches = 6;  // batches searched for them after the first
 
 } // namespace
 
@@ -45,7 +42,7 @@ SeriesShape Series::ShapeAt(double progress) const {
 std::vector<Series> SeasonSeries() {
     //       size   n min max  density     checked words  line 3s   last: max  density    floor
     return {
-        {5, SeriesShape{5, 3, 5, 0.60, 0.84, 0.95, 9, 12, 1, 6}, 5, 0.84, 0.92, 0.85},
+        {5, SeriesShape{5, 3, 5, 0.60, 0.92, 0.95, 9, 12, 1, 6}, 5, 0.60, 0.92, 0.85},
         {7, SeriesShape{7, 3, 6, 0.55, 0.70, 0.85, 10, 14, 2, 6}, 7, 0.56, 0.72, 0.75},
         {9, SeriesShape{9, 3, 7, 0.55, 0.62, 0.70, 11, 17, 2, 0}, 9, 0.55, 0.66, 0.62},
         {10, SeriesShape{10, 3, 8, 0.55, 0.60, 0.70, 12, 18, 2, 0}, 10, 0.55, 0.64, 0.62},
@@ -109,8 +106,8 @@ Choice Season::ChoiceFor(const Series& series, int stage, bool relaxed, bool fre
     return choice;
 }
 
-std::optional<std::vector<size_t>> Season::PickClues(const std::vector<int>& ids, double targetLevel, int seriesSize,
-                                                     int stage, bool relaxed) const {
+std::optional<std::vector<size_t>> Season::TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize,
+                                                     int stage, bool relaxed) {
     std::vector<size_t> picks;
     std::unordered_set<std::string> taken;
     for (int id : ids) {
@@ -136,10 +133,6 @@ std::optional<std::vector<size_t>> Season::PickClues(const std::vector<int>& ids
         taken.insert(keys[best]);
         picks.push_back(best);
     }
-    return picks;
-}
-
-void Season::RecordClues(const std::vector<int>& ids, const std::vector<size_t>& picks, int seriesSize, int stage) {
     for (size_t s = 0; s < ids.size(); ++s) {
         const std::string& key = clueKeys_[static_cast<size_t>(ids[s])][picks[s]];
         auto [entry, fresh] = usedClues_.emplace(key, ClueUse{ids[s], 0, {}});
@@ -149,18 +142,18 @@ void Season::RecordClues(const std::vector<int>& ids, const std::vector<size_t>&
         entry->second.series |= 1u << seriesSize;
         entry->second.lastStage[static_cast<size_t>(seriesSize)] = stage;
     }
+    return picks;
 }
 
 std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stages) {
     const double progress = stages > 1 ? static_cast<double>(stage - 1) / (stages - 1) : 0.0;
-    const SeriesShape base = series.ShapeAt(progress);
-    SeriesShape shape = base;
+    SeriesShape shape = series.ShapeAt(progress);
     // Easy clues early, hard ones late.
     const double targetLevel = 1.0 + 2.0 * progress;
     const uint64_t levelSeed = seed_ ^ (static_cast<uint64_t>(series.size) << 32) ^ static_cast<uint64_t>(stage) * 0x9e3779b97f4a7c15ULL;
 
     // Attempts run a batch at a time on several threads; each has its own
-    // random stream, and the levels found are weighed in attempt order, so
+    // random stream, and the first one (in attempt order) that fills wins, so
     // the result does not depend on the number of threads.
     struct Outcome {
         std::optional<levelkit::Grid> pattern;
@@ -170,26 +163,6 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
     std::vector<Outcome> outcomes(kBatch);
     Choice choice;
     bool relaxed = false, freshOnly = false;
-    // The first and last stages look at more finished levels and keep the one
-    // with the shortest (first) or longest (last) answers: a preference, never
-    // a reason to fail (the search stops looking a few batches after the first
-    // level it could make).
-    const double lengthBias = 2.0 * progress - 1.0;
-    const int wanted = 1 + static_cast<int>(std::lround(std::abs(lengthBias) * (kLevelChoices - 1)));
-    struct Candidate {
-        Outcome outcome;
-        std::vector<size_t> picks;
-        double length = 0;
-    };
-    std::vector<Candidate> candidates;
-    int batchesSinceFirst = 0;
-    auto best = [&]() -> Level {
-        const auto chosen = std::max_element(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-            return lengthBias < 0 ? a.length > b.length : a.length < b.length;
-        });
-        RecordClues(*chosen->outcome.ids, chosen->picks, series.size, stage);
-        return Build(series, stage, *chosen->outcome.pattern, chosen->outcome.slots, *chosen->outcome.ids, chosen->picks);
-    };
     for (int first = 1; first <= kAttempts; first += kBatch) {
         // First only words with a clue never printed, so no clue text comes
         // twice in the season where it can be helped; words the series had
@@ -204,15 +177,6 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
         const size_t at = static_cast<size_t>(series.size);
         shape.minChecked = relax ? std::max(series.checkedFloor, series.first.minChecked * (levels_[at] + 1) - checkedSum_[at])
                                  : series.first.minChecked;
-        // Easy stages lean towards shorter answers and hard ones towards
-        // longer, less so once the level is hard to make and not at all when
-        // it is very hard; fuller grids give way the same.
-        const bool hard = first > kHardAttempts;
-        shape.lengthBias = hard ? 0.0 : relax ? lengthBias / 2 : lengthBias;
-        shape.minDensity = hard    ? std::min(base.minDensity, series.first.minDensity)
-                           : relax ? std::min(base.minDensity, std::max(series.first.minDensity, base.minDensity - 0.1))
-                                   : base.minDensity;
-        shape.maxDensity = hard ? std::min(base.maxDensity, series.first.maxDensity) : base.maxDensity;
         std::atomic<int> next{0};
         auto work = [&] {
             for (int k; (k = next++) < kBatch;) {
@@ -249,18 +213,14 @@ std::optional<Level> Season::MakeLevel(const Series& series, int stage, int stag
                 ++misses_.lookAlikes;
                 continue;
             }
-            auto picks = PickClues(*out.ids, targetLevel, series.size, stage, relaxed);
+            auto picks = TakeClues(*out.ids, targetLevel, series.size, stage, relaxed);
             if (!picks) {
                 ++misses_.clueClashes;
                 continue;
             }
-            const double length = levelgen::MeanWordLength(*out.pattern);
-            candidates.push_back(Candidate{std::move(out), std::move(*picks), length});
-            if (static_cast<int>(candidates.size()) >= wanted) return best();
+            return Build(series, stage, *out.pattern, out.slots, *out.ids, *picks);
         }
-        if (!candidates.empty() && ++batchesSinceFirst >= kChoiceBatches) return best();
     }
-    if (!candidates.empty()) return best();
     return std::nullopt;
 }
 

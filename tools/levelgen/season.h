@@ -82,11 +82,8 @@ private:
     bool SharesTooMuch(int seriesSize, const std::vector<int>& ids) const;
     Level Build(const Series& series, int stage, const levelkit::Grid& pattern, const levelkit::Slots& slots,
                 const std::vector<int>& ids, const std::vector<size_t>& picks);
-    // The clue each answer would print, or nothing when two answers want the
-    // same text; RecordClues marks the chosen level's clues as printed.
-    std::optional<std::vector<size_t>> PickClues(const std::vector<int>& ids, double targetLevel, int seriesSize, int stage,
-                                                 bool relaxed) const;
-    void RecordClues(const std::vector<int>& ids, const std::vector<size_t>& picks, int seriesSize, int stage);
+    std::optional<std::vector<size_t>> TakeClues(const std::vector<int>& ids, double targetLevel, int seriesSize, int stage,
+                                                 bool relaxed);
 
     const Lexicon& lexicon_;
     Filler filler_;
