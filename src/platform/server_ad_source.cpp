@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/ad_answer.h"
 #include "platform/http_client.h"
 #include "platform/json.h"
 #include "platform/logger.h"
@@ -16,10 +17,6 @@ namespace {
 
 // A creative is a few short texts; anything longer is not one.
 constexpr size_t kMaxAnswerBytes = 16 * 1024;
-constexpr size_t kMaxTitle = 80;
-constexpr size_t kMaxText = 200;
-constexpr size_t kMaxAddress = 500;
-constexpr int kMaxSeconds = 60;
 
 std::string_view GenderName(AdGender gender) {
     switch (gender) {
@@ -28,40 +25,6 @@ std::string_view GenderName(AdGender gender) {
     case AdGender::Unknown: break;
     }
     return "unknown";
-}
-
-// The creative in the service's answer, or why it is none.
-struct Parsed {
-    std::optional<AdCreative> creative;
-    std::string fault;
-};
-
-Parsed ParseCreative(const std::string& body, AdKind kind) {
-    const std::optional<OrderedJson> json = ParseJson(body);
-    if (!json || !json->is_object()) return {std::nullopt, "the answer is not a JSON object"};
-    const auto id = json->find("id");
-    if (id == json->end() || !id->is_number_integer() || id->get<long long>() <= 0) {
-        return {std::nullopt, "it has no campaign id"};
-    }
-    AdCreative c;
-    c.id = fmt::format("campaign-{}", id->get<long long>());
-    c.kind = kind;
-    if (ReadString(*json, "kind") != AdKindName(kind)) return {std::nullopt, c.id + " is not of the kind asked"};
-    c.title = ReadString(*json, "title");
-    c.text = ReadString(*json, "text");
-    c.link = ReadString(*json, "link");
-    c.picture = ReadString(*json, "picture");
-    if (c.title.empty() || c.title.size() > kMaxTitle || c.text.size() > kMaxText) {
-        return {std::nullopt, c.id + ": its title or text is empty or too long"};
-    }
-    if (!IsWebAddress(c.link, kMaxAddress) || !IsWebAddress(c.picture, kMaxAddress)) {
-        return {std::nullopt, c.id + ": its link or picture is not an http or https address"};
-    }
-    if (kind == AdKind::Rewarded) {
-        c.seconds = ReadInt(*json, "seconds", 0);
-        if (c.seconds < 1 || c.seconds > kMaxSeconds) return {std::nullopt, c.id + ": its length is not 1 to 60 seconds"};
-    }
-    return {std::move(c), {}};
 }
 
 } // namespace
@@ -171,7 +134,7 @@ ServerAdSource::Loaded ServerAdSource::Ask(AdKind kind, const std::string& adUni
                          response.status);
         return {Outcome::Refused, std::nullopt};
     }
-    Parsed parsed = ParseCreative(response.body, kind);
+    AdAnswer parsed = ParseAdAnswer(response.body, kind);
     if (!parsed.creative) {
         Debug::LogErrorf("[HouseAds] {} for unit {}: refused the service's advert: {}", kindName, adUnitId,
                          parsed.fault);

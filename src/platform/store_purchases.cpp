@@ -255,6 +255,13 @@ void StorePurchases::Deliver(const StoreReceipt& receipt, bool clearPending) {
         if (clearPending) book_.ClearPending();
         return;
     }
+    if (product->definition.type == ProductType::Consumable && book_.Has(receipt.id)) {
+        // Granted when it was kept; only a damaged store asks for it again.
+        Debug::LogErrorf("CRITICAL_ERROR The receipt {} for '{}' was granted already; it is not granted again",
+                         receipt.id, receipt.product);
+        if (clearPending) book_.ClearPending();
+        return;
+    }
     Prefs::Transaction together;
     book_.Keep(receipt);
     if (clearPending) book_.ClearPending();

@@ -220,6 +220,23 @@ TEST_F(StorePurchasesTest, ALostAnswerIsAskedForAgainWithTheSameIdAndGrantedOnce
     EXPECT_EQ(Cash(), 1000);
 }
 
+TEST_F(StorePurchasesTest, AKeptPackAskedForAgainByADamagedStoreIsNotGrantedTwice) {
+    Start();
+    Buy(kCoins);
+    ASSERT_EQ(Cash(), 1000);
+    // The granted purchase is pending again, as a store pieced together from two copies could have it.
+    Prefs::SetString(ReceiptBook::kPendingKey, Json{{"product", kCoins}, {"request", service_.requestIds.back()}}.dump());
+    PlatformTest::LogRecorder log;
+    Start();
+    ASSERT_EQ(service_.requestIds.size(), 2u) << "the pending purchase is asked for again";
+    EXPECT_EQ(service_.requestIds[0], service_.requestIds[1]);
+    EXPECT_TRUE(listener_.delivered.empty());
+    EXPECT_EQ(Cash(), 1000);
+    EXPECT_FALSE(Prefs::HasKey(ReceiptBook::kPendingKey));
+    EXPECT_EQ(ReceiptBook(kKey).Receipts().size(), 1u);
+    EXPECT_EQ(log.Count(LogType::Error), 1u);
+}
+
 TEST_F(StorePurchasesTest, RefusedAndForgedReceiptsGrantNothing) {
     Start();
     struct Case {
