@@ -48,6 +48,13 @@ void WriteSentOffset(const std::string& journal, uint64_t offset) {
     if (error) Debug::LogError("Analytics: cannot record what was uploaded in " + target);
 }
 
+// A batch the server has read and will not take, however often it is sent:
+// malformed (400) or beyond what it keeps (413). A server error, 429, a
+// refused token or no answer says nothing of the batch: it is kept.
+bool BatchNeverTaken(const HttpResponse& response) {
+    return response.error.empty() && (response.status == 400 || response.status == 413);
+}
+
 } // namespace
 
 AnalyticsJournal::AnalyticsJournal(AnalyticsJournalOptions options)
@@ -157,7 +164,17 @@ void AnalyticsJournal::TryUpload() {
     OrderedJson body = OrderedJson::object();
     body["events"] = std::move(events);
     request.body = body.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    const size_t count = body["events"].size();
     const HttpResponse response = SendHttp(request);
+    if (BatchNeverTaken(response)) {
+        // Sent again it would be refused again, every interval, and hold up the events behind it.
+        Debug::LogErrorf("Analytics upload refused for good (status {}); its {} events are dropped", response.status,
+                         count);
+        lastFailed_ = false;
+        WriteSentOffset(options_.path, end);
+        unsentLines_ = 0;
+        return;
+    }
     if (!response.ok()) {
         lastFailed_ = true;
         if (response.retryAfterSeconds > 0) {

@@ -10,6 +10,7 @@
 // (journal + ".sent"), so a failed upload is tried again later and nothing
 // is sent twice after a success. After a failure the next try waits for the
 // upload interval, and for as long as the server's Retry-After asks (429).
+// A batch the server refuses for good (400, 413) is dropped with a logged line.
 #pragma once
 
 #include <chrono>

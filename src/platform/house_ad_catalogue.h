@@ -37,6 +37,7 @@ public:
     size_t size();
 
 private:
+    // NOLINTNEXTLINE(bugprone-exception-escape): its implicit moves are the strings' and json's, all noexcept
     struct Entry {
         std::string id;
         AdKind kind = AdKind::Banner;

@@ -1,6 +1,7 @@
 #include "platform/worker_thread.h"
 
 #include "platform/logger.h"
+#include "platform/thread_state.h"
 
 namespace Platform {
 
@@ -32,7 +33,10 @@ void WorkerThread::Run() {
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
+        if (jobs_.empty()) {
+            ReleaseThreadState(); // a job may have decoded a picture here
+            return;
+        }
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;

@@ -131,6 +131,50 @@ TEST_F(AnalyticsJournalTest, AFailedUploadKeepsTheBatchForTheNextTry) {
     EXPECT_EQ((*retry)["events"][0]["name"], "first");
 }
 
+TEST_F(AnalyticsJournalTest, ABatchTheServerWillNeverTakeIsDroppedWithOneLoggedLineAndOthersAreKept) {
+    const struct {
+        int status; // 0: nothing listens
+        bool dropped;
+    } cases[] = {{400, true}, {413, true}, {500, false}, {503, false}, {429, false}, {401, false}, {0, false}};
+    identity_ = {"u-1", "token-abc"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        HttpListener server;
+        server.SetStatus(c.status);
+        AnalyticsJournalOptions options = Options(c.status == 0 ? "http://127.0.0.1:1/events" : server.Url("/events"));
+        options.path = dir_.File("analytics-" + std::to_string(c.status) + ".jsonl");
+        PlatformTest::LogRecorder log;
+        {
+            AnalyticsJournal journal(options);
+            journal.LogEvent("first");
+            journal.LogEvent("second");
+            journal.Flush();
+        }
+        size_t dropLines = 0;
+        for (const auto& line : log.lines) dropLines += line.message.find("dropped") != std::string::npos;
+        EXPECT_EQ(dropLines, c.dropped ? 1u : 0u);
+        EXPECT_EQ(log.Count(Platform::LogType::Error), c.dropped ? 1u : 0u);
+
+        // The next run, the server taking everything: only what was not dropped goes.
+        server.SetStatus(200);
+        options.uploadUrl = server.Url("/events");
+        AnalyticsJournal next(options);
+        next.LogEvent("third");
+        next.Flush();
+        const auto received = server.Received();
+        ASSERT_FALSE(received.empty());
+        const auto body = Platform::ParseJson(received.back().body);
+        ASSERT_TRUE(body);
+        std::vector<std::string> names;
+        for (const auto& event : (*body)["events"]) names.push_back(event["name"]);
+        const std::vector<std::string> expected =
+            c.dropped ? std::vector<std::string>{"third"} : std::vector<std::string>{"first", "second", "third"};
+        EXPECT_EQ(names, expected);
+        next.Flush();
+        EXPECT_EQ(server.Received().size(), received.size()) << "nothing sent twice";
+    }
+}
+
 TEST_F(AnalyticsJournalTest, TooManyRequestsKeepsTheBatchAndWaitsAsLongAsTheServerAsks) {
     HttpListener server;
     server.SetStatus(429);
