@@ -57,6 +57,11 @@ CREATE INDEX IF NOT EXISTS store_receipts_by_uid ON store_receipts (uid, seq);
 
 // Log size (in pages) that wakes the checkpoint thread; SQLite's own default.
 constexpr int kCheckpointPages = 1000;
+// Log size (in pages) at which a commit waits for the checkpoint thread's
+// copy and then copies the rest itself, so the log starts over. The log grows
+// for as long as that copy takes (its syncs), and a slow or busy disk would
+// otherwise let it grow without end.
+constexpr int kLogStallPages = 8 * kCheckpointPages;
 
 class Connection {
 public:
@@ -624,10 +629,22 @@ private:
     using Job = CommitQueue::Job;
 
     void Commit(CommitQueue::Batch batch) {
-        if (checkpointCatchUp_.exchange(false)) {
+        if (logPages_.load(std::memory_order_relaxed) >= kLogStallPages) {
+            CatchUpAfterCopy();
+        } else if (checkpointCatchUp_.exchange(false)) {
             Checkpoint(*writer_);
         }
         CommitBatch(batch);
+    }
+
+    // The writers' stall: the checkpoint thread's copy ends, then this
+    // thread copies what was logged meanwhile; the thread cannot start
+    // another copy alongside, which would leave this one nothing to do.
+    void CatchUpAfterCopy() {
+        std::unique_lock lock(checkpointMutex_);
+        checkpointIdle_.wait(lock, [&] { return !checkpointCopying_; });
+        checkpointCatchUp_ = false;
+        Checkpoint(*writer_);
     }
 
     void CommitBatch(CommitQueue::Batch batch) {
@@ -668,8 +685,9 @@ private:
     // frames added meanwhile (a short stall: two small syncs), and then
     // restarts the log.
     static int OnCommit(void* self, sqlite3*, const char*, int pages) {
+        auto* store = static_cast<SqliteStore*>(self);
+        store->logPages_.store(pages, std::memory_order_relaxed);
         if (pages >= kCheckpointPages) {
-            auto* store = static_cast<SqliteStore*>(self);
             {
                 std::lock_guard lock(store->checkpointMutex_);
                 store->checkpointDue_ = true;
@@ -686,12 +704,15 @@ private:
             if (checkpointStopping_) {
                 return;
             }
+            checkpointCopying_ = true;
             lock.unlock();
             Checkpoint(*checkpointer_);
             SyncLog();
             lock.lock();
+            checkpointCopying_ = false;
             checkpointDue_ = false; // commits during the copy asked for what the catch-up does
             checkpointCatchUp_ = true;
+            checkpointIdle_.notify_all();
         }
     }
 
@@ -724,9 +745,12 @@ private:
     std::thread checkpointThread_;
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
+    std::condition_variable checkpointIdle_; // a copy ended
     bool checkpointDue_ = false;
+    bool checkpointCopying_ = false;
     bool checkpointStopping_ = false;
     std::atomic<bool> checkpointCatchUp_{false};
+    std::atomic<int> logPages_{0}; // the log's length after the last commit
 };
 
 } // namespace

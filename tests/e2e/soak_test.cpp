@@ -1,6 +1,7 @@
 // The game played round after round through the driver, as a long session
 // plays it: the title, a 5x5 stage solved by tapping its answers, the reward
-// and clear popups closed, back to the title. The process's resident memory
+// and clear popups closed (and the enjoy question when it comes), back to the
+// title. The process's resident memory
 // after the first round is the baseline; no later round may pass it by more
 // than kGrowthBound (caches fill in the first rounds, then stay).
 //
@@ -75,7 +76,15 @@ bool PlayRound(DriverProcess& app, int stage) {
     EXPECT_EQ(app.Ask("wait 0.4"), "ok");
     EXPECT_EQ(app.Ask("tap PopupStageClear/OnClose"), "ok");
     EXPECT_EQ(app.Ask("wait 0.4"), "ok");
-    return app.Ask("active OnPlay") == "true";
+    // Every sixth clear asks whether the game is enjoyed (until the player
+    // has rated it); a player closes the question.
+    if (app.Ask("active Popup_Confirm") == "true") {
+        EXPECT_EQ(app.Ask("tap Popup_Confirm/OnClose"), "ok");
+        EXPECT_EQ(app.Ask("wait 0.4"), "ok");
+    }
+    // Back on the title with nothing over it, so the next tap on play reaches it.
+    EXPECT_EQ(app.Ask("active PopupManager/m_Blocker"), "false") << "a popup is still open after stage " << stage;
+    return app.Ask("active OnPlay") == "true" && app.Ask("active PopupManager/m_Blocker") == "false";
 }
 
 TEST(Soak, RoundAfterRoundTheMemoryStaysWithinItsBound) {

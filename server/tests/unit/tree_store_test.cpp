@@ -98,8 +98,8 @@ TEST_F(TreeStoreTest, ThrowingWritesLeaveNothingAndTakeNothingWithThem) {
 
 // Checkpoints run beside the writers, but the log must still start over:
 // under a steady stream of changing writes it stays far below what was
-// written instead of growing with every commit. (Its size also depends on how
-// long the disk takes to sync, hence the wide margin.)
+// written instead of growing with every commit, however slow the disk's
+// syncs (on a busy machine the writers then wait for the checkpoint).
 TEST_F(TreeStoreTest, LogStaysBoundedUnderSteadyWrites) {
     constexpr int kWriters = 8;
     constexpr int kWritesEach = 5000;
