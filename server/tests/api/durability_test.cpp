@@ -51,6 +51,8 @@ TEST_F(DurabilityTest, KillsDuringConcurrentWritesLoseNothingConfirmed) {
     std::vector<int> next(kWriters, 1);
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::atomic<int>> confirmed(kWriters);
+        std::vector<std::atomic<bool>> ended(kWriters);
+        std::vector<std::string> endedBy(kWriters); // a writer's own, read after the join
         std::atomic<bool> stop{false};
         std::vector<std::thread> writers;
         const int port = server_.Port();
@@ -65,13 +67,31 @@ TEST_F(DurabilityTest, KillsDuringConcurrentWritesLoseNothingConfirmed) {
                     const auto result =
                         client.Put("/users/" + users[w].uid + ".json", headers, "{\"n\":" + std::to_string(n) + "}", "application/json");
                     if (!result || result->status != 200) {
-                        return;
+                        endedBy[w] = result ? "status " + std::to_string(result->status) + " " + result->body
+                                            : httplib::to_string(result.error());
+                        break;
                     }
                     confirmed[w] = n;
                 }
+                ended[w] = true;
             });
         }
+        // The kill comes while all of them write: each has had a write
+        // confirmed this round (a busy machine may take a while to give every
+        // one its first turn), and no sooner than 400 ms in.
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto allWriting = [&] {
+            for (int w = 0; w < kWriters; ++w) {
+                if (confirmed[w] == next[w] - 1 && !ended[w]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        while (!allWriting() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         server_.Kill9();
         stop = true;
         for (auto& writer : writers) {
@@ -79,7 +99,8 @@ TEST_F(DurabilityTest, KillsDuringConcurrentWritesLoseNothingConfirmed) {
         }
         StartServer();
         for (int w = 0; w < kWriters; ++w) {
-            ASSERT_GT(confirmed[w].load(), next[w] - 1) << "round " << round << ", writer " << w << " never got a confirmation";
+            ASSERT_GT(confirmed[w].load(), next[w] - 1)
+                << "round " << round << ", writer " << w << " never got a confirmation: " << endedBy[w];
             const auto stored = nlohmann::json::parse(Get("/users/" + users[w].uid + ".json", users[w].Bearer()).body);
             const int n = stored["n"];
             EXPECT_TRUE(n == confirmed[w] || n == confirmed[w] + 1)
