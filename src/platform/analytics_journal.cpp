@@ -19,6 +19,9 @@ namespace Platform {
 namespace {
 
 constexpr size_t kMaxUploadLines = 500;
+// Half the service's default largest body: a batch refused as too large (413)
+// would be dropped, with events it would have taken in smaller batches.
+constexpr size_t kMaxUploadBytes = 512 * 1024;
 // A server asking for more than this is not believed: the events would wait too long.
 constexpr long kLongestRetryAfter = 3600;
 
@@ -143,10 +146,13 @@ void AnalyticsJournal::TryUpload() {
     in.seekg(static_cast<std::streamoff>(from));
     OrderedJson events = OrderedJson::array();
     uint64_t end = from;
+    size_t bytes = 0;
     std::string text;
     while (events.size() < kMaxUploadLines && std::getline(in, text)) {
         if (in.eof()) break; // no line feed yet: the line is still being written
+        if (!events.empty() && bytes + text.size() > kMaxUploadBytes) break; // the next batch's
         end += text.size() + 1;
+        bytes += text.size() + 1;
         if (auto event = ParseJson(text); event && event->is_object()) {
             events.push_back(std::move(*event));
         } else {

@@ -10,7 +10,8 @@
 // (journal + ".sent"), so a failed upload is tried again later and nothing
 // is sent twice after a success. After a failure the next try waits for the
 // upload interval, and for as long as the server's Retry-After asks (429).
-// A batch the server refuses for good (400, 413) is dropped with a logged line.
+// A batch the server refuses for good (400, 413) is dropped with a logged line;
+// batches stay within 500 events and 512 KB, so none is refused for its size.
 #pragma once
 
 #include <chrono>

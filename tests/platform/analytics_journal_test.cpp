@@ -175,6 +175,26 @@ TEST_F(AnalyticsJournalTest, ABatchTheServerWillNeverTakeIsDroppedWithOneLoggedL
     }
 }
 
+// Batches stay well within the service's largest body (1 MB by default):
+// one it refused as too large would be dropped.
+TEST_F(AnalyticsJournalTest, LargeEventsGoInSeveralBatchesEachWithinHalfAMegabyte) {
+    HttpListener server;
+    identity_ = {"u-1", "token-abc"};
+    AnalyticsJournal journal(Options(server.Url("/events")));
+    for (int i = 0; i < 300; ++i) journal.LogEvent("e" + std::to_string(i), {{"text", std::string(4000, 'x')}});
+    for (int i = 0; i < 4; ++i) journal.Flush();
+    std::vector<std::string> names;
+    for (const auto& request : server.Received()) {
+        EXPECT_LE(request.body.size(), 520u * 1024);
+        const auto body = Platform::ParseJson(request.body);
+        ASSERT_TRUE(body);
+        for (const auto& event : (*body)["events"]) names.push_back(event["name"]);
+    }
+    EXPECT_GE(server.Received().size(), 3u);
+    ASSERT_EQ(names.size(), 300u) << "every event sent once";
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(names[static_cast<size_t>(i)], "e" + std::to_string(i));
+}
+
 TEST_F(AnalyticsJournalTest, TooManyRequestsKeepsTheBatchAndWaitsAsLongAsTheServerAsks) {
     HttpListener server;
     server.SetStatus(429);
