@@ -29,7 +29,8 @@ std::string RandomKey() {
 }
 
 // fork + exec with the given environment changes, stdout (and stderr) into `out`.
-pid_t Spawn(const std::string& binary, const std::vector<std::string>& args,
+// Unused where the service is not built (-DWORDLACE_SERVER=OFF).
+[[maybe_unused]] pid_t Spawn(const std::string& binary, const std::vector<std::string>& args,
             const std::vector<std::pair<std::string, std::string>>& env, int& out, bool stderrToo) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1;
