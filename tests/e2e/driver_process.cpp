@@ -32,6 +32,20 @@ std::string ReadFile(const std::string& path) {
 // Starts the binary with stdin and stdout on pipes and stderr into errFile.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<EnvChange>& env, const std::string& errFile,
             int& toChild, int& fromChild) {
+    // A first start maps the system language: Korean here, whatever this
+    // machine's, unless a test sets LANGUAGE itself.
+    std::vector<EnvChange> changes{{"LANGUAGE", "ko_KR"}};
+    changes.insert(changes.end(), env.begin(), env.end());
+    std::vector<std::string> environment = ChildEnvironment(changes);
+    std::vector<char*> envp = EnvironmentPointers(environment);
+    // The install test points this at an installed copy of the game.
+    const char* installed = std::getenv("WORDLACE_E2E_BINARY");
+    std::string binary = installed && *installed ? installed : WORDLACE_BINARY;
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{binary.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
     int in[2], out[2];
     if (pipe(in) != 0) return -1;
     if (pipe(out) != 0) {
@@ -49,22 +63,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<EnvChange>& 
         close(in[1]);
         close(out[0]);
         close(out[1]);
-        // A first start maps the system language: Korean here, whatever this
-        // machine's, unless a test sets LANGUAGE itself.
-        setenv("LANGUAGE", "ko_KR", 1);
-        for (const auto& [name, value] : env) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-        std::vector<char*> argv;
-        // The install test points this at an installed copy of the game.
-        const char* installed = std::getenv("WORDLACE_E2E_BINARY");
-        std::string binary = installed && *installed ? installed : WORDLACE_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copies = args;
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(in[0]);
@@ -96,6 +95,24 @@ int WaitFor(pid_t pid, int timeoutMs) {
 }
 
 } // namespace
+
+std::vector<std::string> ChildEnvironment(const std::vector<EnvChange>& changes) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) entries.emplace_back(*e);
+    for (const auto& [name, value] : changes) {
+        const std::string prefix = name + "=";
+        std::erase_if(entries, [&](const std::string& entry) { return entry.rfind(prefix, 0) == 0; });
+        if (value) entries.push_back(prefix + *value);
+    }
+    return entries;
+}
+
+std::vector<char*> EnvironmentPointers(std::vector<std::string>& entries) {
+    std::vector<char*> pointers;
+    for (std::string& entry : entries) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 RunResult RunWordlace(const std::vector<std::string>& args, const std::string& input,
                       const std::vector<EnvChange>& env, int timeoutMs) {

@@ -20,6 +20,13 @@ struct RunResult {
 // Environment changes for a child: a value sets the variable, none unsets it.
 using EnvChange = std::pair<std::string, std::optional<std::string>>;
 
+// This process's environment with `changes` applied in order, as NAME=VALUE
+// entries for execve. Built before a fork: a child of a test with threads
+// must not allocate (it can deadlock on a lock another thread held).
+std::vector<std::string> ChildEnvironment(const std::vector<EnvChange>& changes);
+// Pointers into `entries`, ending with a null, for execve.
+std::vector<char*> EnvironmentPointers(std::vector<std::string>& entries);
+
 // Runs the binary with args to the end (stdin gets input, then closes).
 RunResult RunWordlace(const std::vector<std::string>& args, const std::string& input = {},
                       const std::vector<EnvChange>& env = {}, int timeoutMs = 60000);

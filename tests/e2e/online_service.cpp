@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
+#include "e2e/driver_process.h"
 #include "platform/http_client.h"
 
 namespace E2E {
@@ -30,23 +30,13 @@ std::string RandomKey() {
 }
 
 // fork + exec with the given environment changes, stdout (and stderr) into `out`.
-// Everything the child needs is built before the fork: the parent has threads
-// (a picture host, the game's own), and a child that allocates can deadlock on
-// a lock one of them held at the fork.
+// Everything the child needs is built before the fork (see ChildEnvironment).
 // Unused where the service is not built (-DWORDLACE_SERVER=OFF).
 [[maybe_unused]] pid_t Spawn(const std::string& binary, const std::vector<std::string>& args,
             const std::vector<std::pair<std::string, std::string>>& env, int& out, bool stderrToo) {
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        const bool replaced = std::any_of(env.begin(), env.end(), [&](const auto& change) { return change.first == name; });
-        if (!replaced) envStrings.push_back(entry);
-    }
-    for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<EnvChange> changes(env.begin(), env.end());
+    std::vector<std::string> environment = ChildEnvironment(changes);
+    std::vector<char*> envp = EnvironmentPointers(environment);
     std::vector<std::string> copies = args;
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (std::string& a : copies) argv.push_back(a.data());
